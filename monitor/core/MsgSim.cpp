@@ -1,0 +1,67 @@
+#include "MsgSim.h"
+
+#include "IncomingMsgs.h"
+#include "MonitorState.h"
+#include "Report.h"
+#include "Shutdown.h"
+
+namespace {
+
+// Reads one line; CR LF or a CR alone ends it, a bare LF does not.
+bool readLine(QFile& file, QString* line)
+{
+    QByteArray bytes;
+    char c;
+    bool any = false;
+    while (file.getChar(&c)) {
+        any = true;
+        if (c == '\r') {
+            char next;
+            if (file.peek(&next, 1) == 1 && next == '\n')
+                file.getChar(&next);
+            *line = QString::fromLatin1(bytes);
+            return true;
+        }
+        bytes.append(c);
+    }
+    *line = QString::fromLatin1(bytes);
+    return any;
+}
+
+bool isMessageLine(const QString& line)
+{
+    return line.size() >= 28 && line[26] == '~' && QStringLiteral("DITCK").contains(line[27]);
+}
+
+} // namespace
+
+bool OpenSimFile()
+{
+    QFile& file = State.Files.SimFile;
+    file.setFileName(QStringLiteral("simdata.txt"));
+    return file.open(QIODevice::ReadOnly);
+}
+
+QString GetSimMsg()
+{
+    for (;;) {
+        if (!readLine(State.Files.SimFile, &State.Log.SimLine)) {
+            ReportError(QStringLiteral("Error or EOF on simulation file"));
+            EndProgram();
+            return QString();
+        }
+        if (isMessageLine(State.Log.SimLine))
+            return State.Log.SimLine.mid(27, 154);
+    }
+}
+
+void ReplayTurn()
+{
+    for (;;) {
+        const QString m = GetSimMsg();
+        if (!m.isEmpty())
+            ProcessMsg(m);
+        if (m.startsWith('D') || State.Link.ShuttingDown)
+            return;
+    }
+}

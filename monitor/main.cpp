@@ -1,0 +1,22 @@
+// The monitor program: the main window, start-up, then the message loop.
+
+#include "MonitorState.h"
+#include "Shutdown.h"
+#include "TerminationSignals.h"
+#include "XMain.h"
+#include "frmSkyrene.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    // The program ends only through EndProgram, never by its last window closing.
+    app.setQuitOnLastWindowClosed(false);
+    frmSkyrene window;
+    State.Window = &window;
+    InstallEndProgram(EndProgramSteps);
+    WatchTerminationSignals(EndProgram);
+    Main();
+    return app.exec();
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What the modules below the user interface need of the main window. The main
+// window implements it and start-up hands it to the shared state, so that the
+// logs, the link and start-up can reach the window without depending on it.
+
+#include <QString>
+
+#include <cstdint>
+
+class MonitorWindow {
+public:
+    virtual ~MonitorWindow() = default;
+
+    // Loads the window on its first use: runs its load handler once.
+    virtual void EnsureLoaded() = 0;
+    // Applies the loaded settings to the window (after the settings load).
+    virtual void InstallReg() = 0;
+    // The window's part of every poll tick.
+    virtual void tmrTic() = 0;
+    // Gives the window the height of the chosen size.
+    virtual void ApplyWindowSize() = 0;
+    // The bodies of the beep (700 ms) and sound (1400 ms) timers.
+    virtual void BeepTick() = 0;
+    virtual void SoundTick() = 0;
+    // The error line, the fifth status box; colour is &HBBGGRR.
+    virtual void SetErrorLine(const QString& text, uint32_t colour, int fontSize) = 0;
+    // The box that shows the time of the last error.
+    virtual void SetLastError(const QString& timeStamp) = 0;
+    // Shows the replay box and the button that removes the recorded log.
+    virtual void ShowSimulating() = 0;
+    // Unloads every window at shut-down.
+    virtual void UnloadAll() = 0;
+};

@@ -1,0 +1,17 @@
+#include "ColourHelpers.h"
+
+#include <QPalette>
+#include <QWidget>
+
+QColor FromBgr(uint32_t bgr)
+{
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+void SetTextColour(QWidget* widget, uint32_t bgr)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Text, FromBgr(bgr));
+    widget->setPalette(palette);
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Colours given as &HBBGGRR numbers, red in the low byte.
+
+#include <QColor>
+
+#include <cstdint>
+
+class QWidget;
+
+QColor FromBgr(uint32_t bgr);
+void SetTextColour(QWidget* widget, uint32_t bgr);

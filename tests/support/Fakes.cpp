@@ -1,0 +1,139 @@
+#include "Fakes.h"
+
+#include "MonitorState.h"
+#include "Shutdown.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+FakeClock::FakeClock()
+{
+    set(2024, 1, 5, 12, 34, 56, 780);
+    Clock::install(this);
+}
+
+FakeClock::~FakeClock()
+{
+    Clock::install(nullptr);
+}
+
+void FakeClock::set(int y, int mo, int d, int h, int mi, int s, int ms)
+{
+    now = QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+FakePump::FakePump()
+{
+    Pump::install(this);
+}
+
+FakePump::~FakePump()
+{
+    Pump::install(nullptr);
+}
+
+void FakePump::pump()
+{
+    time += std::chrono::milliseconds(pumpStepMs);
+    if (onPump)
+        onPump();
+}
+
+void FakePump::sleep(int ms)
+{
+    time += std::chrono::milliseconds(ms);
+}
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    Dialogs::install(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    Dialogs::install(nullptr);
+}
+
+Dialogs::Answer ScriptedDialogs::messageBox(const QString& text, Buttons buttons, Icon, const QString& title)
+{
+    shown << text;
+    titles << title;
+    if (!answers.empty()) {
+        const Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+}
+
+int FailingTimers::SetTimer(int, std::function<void()>)
+{
+    if (remaining <= 0)
+        return 0;
+    return remaining--;
+}
+
+void FakeWindow::EnsureLoaded()
+{
+    if (loaded)
+        return;
+    loaded = true;
+    calls << "Load";
+    State.Link.StartupCountdown = 80;
+    State.Alert.ErrorLineCountdown = 0;
+    State.Link.TicksSinceData = 160;
+    State.Cal.CalPhase = 0;
+}
+
+void FakeWindow::SetErrorLine(const QString& text, uint32_t colour, int fontSize)
+{
+    errorLine = text;
+    errorColour = colour;
+    errorFontSize = fontSize;
+}
+
+namespace {
+int endProgramCalls = 0;
+void recordEndProgram()
+{
+    ++endProgramCalls;
+}
+} // namespace
+
+EndProgramRecorder::EndProgramRecorder()
+{
+    endProgramCalls = 0;
+    InstallEndProgram(recordEndProgram);
+}
+
+EndProgramRecorder::~EndProgramRecorder()
+{
+    InstallEndProgram(nullptr);
+}
+
+int EndProgramRecorder::calls() const
+{
+    return endProgramCalls;
+}
+
+void FreshState(MonitorWindow* window)
+{
+    ClearMonitorState();
+    State.Window = window;
+}
+
+QString ReadFileText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(f.readAll());
+}
+
+QStringList ReadLines(const QString& path)
+{
+    QString text = ReadFileText(path);
+    if (text.endsWith("\r\n"))
+        text.chop(2);
+    return text.isEmpty() ? QStringList() : text.split("\r\n");
+}

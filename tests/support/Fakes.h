@@ -1,0 +1,100 @@
+#pragma once
+// Stand-ins for what a test must see or steer: the clock, waits, message
+// boxes, the main window and the end of the program.
+
+#include "Clock.h"
+#include "Dialogs.h"
+#include "MonitorWindow.h"
+#include "Pump.h"
+#include "Timers.h"
+
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+// A local clock that stands still until a test moves it.
+class FakeClock : public Clock {
+public:
+    FakeClock();
+    ~FakeClock() override;
+    QDateTime localNow() const override { return now; }
+    void set(int y, int mo, int d, int h, int mi, int s, int ms = 0);
+
+    QDateTime now;
+};
+
+// Monotonic time that moves only by sleeps and pumps; each pump runs onPump.
+class FakePump : public Pump {
+public:
+    FakePump();
+    ~FakePump() override;
+    void pump() override;
+    void sleep(int ms) override;
+    Time now() const override { return time; }
+
+    Time time{};
+    int pumpStepMs = 1;
+    std::function<void()> onPump;
+};
+
+// Message boxes answered from a script; every text shown is kept.
+class ScriptedDialogs : public Dialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+    Answer messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+
+    QStringList shown;
+    QStringList titles;
+    std::deque<Answer> answers;
+};
+
+// Timers that are never created.
+class FailingTimers : public Timers {
+public:
+    explicit FailingTimers(int succeedFirst) : remaining(succeedFirst) {}
+    int SetTimer(int periodMs, std::function<void()> callback) override;
+    void KillTimer(int) override {}
+
+private:
+    int remaining;
+};
+
+// A main window that records what the lower modules asked of it.
+class FakeWindow : public MonitorWindow {
+public:
+    void EnsureLoaded() override;
+    void InstallReg() override { calls << "InstallReg"; }
+    void tmrTic() override { calls << "tmrTic"; }
+    void ApplyWindowSize() override { calls << "ApplyWindowSize"; }
+    void BeepTick() override { calls << "BeepTick"; }
+    void SoundTick() override { calls << "SoundTick"; }
+    void SetErrorLine(const QString& text, uint32_t colour, int fontSize) override;
+    void SetLastError(const QString& timeStamp) override { lastError = timeStamp; }
+    void ShowSimulating() override { calls << "ShowSimulating"; }
+    void UnloadAll() override { calls << "UnloadAll"; }
+
+    bool loaded = false;
+    QStringList calls;
+    QString errorLine;
+    uint32_t errorColour = 0;
+    int errorFontSize = 0;
+    QString lastError;
+};
+
+// Counts calls of EndProgram while installed; EndProgram then returns.
+class EndProgramRecorder {
+public:
+    EndProgramRecorder();
+    ~EndProgramRecorder();
+    int calls() const;
+};
+
+// Clears the shared state and installs the given window.
+void FreshState(MonitorWindow* window);
+
+// Reads a whole file as Latin-1 text.
+QString ReadFileText(const QString& path);
+// The lines of a CR LF text file.
+QStringList ReadLines(const QString& path);
