@@ -1,0 +1,18 @@
+#include "WindowSize.h"
+
+int WindowHeightTwips(int16_t windowsize)
+{
+    switch (windowsize) {
+    case 2:
+        return 13425;
+    case 1:
+        return 7890;
+    default:
+        return 4320;
+    }
+}
+
+int TwipsToPixels(int twips, int dpi)
+{
+    return (twips * dpi + 720) / 1440;
+}

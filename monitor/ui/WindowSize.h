@@ -1,0 +1,10 @@
+#pragma once
+// The main window's three heights, given in twips (1/1440 inch).
+
+#include <cstdint>
+
+// 13425 twips for size 2 (largest), 7890 for size 1 (normal), 4320 for any other value.
+int WindowHeightTwips(int16_t windowsize);
+
+// Twips to pixels at the given logical dots per inch.
+int TwipsToPixels(int twips, int dpi);
