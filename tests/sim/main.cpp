@@ -1,0 +1,102 @@
+// head_sim: plays a sensor head on a pseudo-terminal linked as COM<n>, for
+// trying the monitor by hand and for the demo.
+//
+//   head_sim --port N [--rate SECONDS] [--firmware V]
+//
+// It sends its identity message "T" after the first request (and again for
+// every "c" command), then a data record "D" every SECONDS, prints what the
+// monitor sends it, and runs until it is killed.
+
+#include "HeadSim.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace headsim;
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int)
+{
+    stopRequested = 1;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: head_sim --port N [--rate SECONDS] [--firmware V]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    int port = 0;
+    double rate = 1.0;
+    int firmware = 44;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const char* value = argv[++i];
+        if (arg == "--port")
+            port = std::atoi(value);
+        else if (arg == "--rate")
+            rate = std::atof(value);
+        else if (arg == "--firmware")
+            firmware = std::atoi(value);
+        else
+            return usage();
+    }
+    if (port < 1 || port > 99 || !(rate > 0) || firmware < 0)
+        return usage();
+
+    HeadSim sim(port);
+    std::string error;
+    if (!sim.start(&error)) {
+        std::fprintf(stderr, "head_sim: %s\n", error.c_str());
+        return 1;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::printf("head_sim: COM%d is %s (link %s), firmware %d, a record every %g s\n", port,
+                sim.slavePath().c_str(), sim.linkPath().c_str(), firmware, rate);
+    std::fflush(stdout);
+
+    const std::string identity = "T 12345 " + std::to_string(firmware)
+        + " 0 -13.5 -2.2 10.0 30.0 5 200 0 8 512 0 0 0 0 0";
+    sim.setAutoReply("c", identity);
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(rate));
+    bool identitySent = false;
+    auto nextRecord = Clock::now();
+    while (!stopRequested) {
+        sim.waitUntil([](const Observed& o) { return !o.received.empty(); }, Millis(100));
+        const Observed seen = sim.observed();
+        sim.forget();
+        for (const Received& r : seen.received) {
+            if (r.kind == Received::Kind::Frame)
+                std::printf("head_sim: command \"%s\"%s at %d baud\n", r.text.c_str(),
+                            r.crcOk ? "" : " with a bad CRC", r.baud);
+            else if (r.kind == Received::Kind::Reset)
+                std::printf("head_sim: reset pulse at %d baud\n", r.baud);
+        }
+        std::fflush(stdout);
+        if (!identitySent && seen.requests > 0) {
+            sim.queueMessage(identity);
+            identitySent = true;
+            nextRecord = Clock::now() + period;
+        }
+        if (identitySent && Clock::now() >= nextRecord) {
+            if (seen.queued == 0)
+                sim.queueMessage("D 0 1 1 1 1 0  -25.3  12.3   5.2 N N  45   0.5  14.1   3  14.5 0   25  12.5     0     0     0   0   0  412    0    0    0    0    0   5.0 180     0 2  100");
+            nextRecord += period;
+        }
+    }
+    sim.stop();
+    return 0;
+}
