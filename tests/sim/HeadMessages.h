@@ -22,7 +22,9 @@
 //   column, one blank at least between two fields.
 // - A field longer than its column is written whole and pushes the rest of the
 //   line to the right, as a fixed-width print does.
-// - An empty field leaves only blanks, so the monitor sees one field less.
+// - An empty field leaves only blanks, so the monitor sees one field less;
+//   an empty first field leaves two blanks after the letter, which the monitor
+//   reads as an empty first field.
 // - Fields past the known columns (added with append) follow after one blank.
 
 #include <string>

@@ -7,8 +7,10 @@
 // every "c" command), then a data record "D" every SECONDS, prints what the
 // monitor sends it, and runs until it is killed.
 
+#include "HeadMessages.h"
 #include "HeadSim.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,19 @@ volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int)
 {
     stopRequested = 1;
+}
+
+// A clear, calm, dry night whose readings drift slowly, so that a person
+// watching the monitor sees the values move.
+std::string Reading(int firmware, int count)
+{
+    const double phase = count / 60.0;
+    DataRecord record(firmware);
+    record.set(DField::SKY, std::round((-24.0 + 3.0 * std::sin(phase)) * 10) / 10)
+        .set(DField::AMB, std::round((12.0 + std::cos(phase)) * 10) / 10)
+        .set(DField::WIND, std::round((5.0 + 2.0 * std::sin(phase * 3)) * 10) / 10)
+        .set(DField::HUM, std::round(45 + 5 * std::cos(phase * 2)));
+    return record.text();
 }
 
 int usage()
@@ -68,11 +83,11 @@ int main(int argc, char* argv[])
                 sim.slavePath().c_str(), sim.linkPath().c_str(), firmware, rate);
     std::fflush(stdout);
 
-    const std::string identity = "T 12345 " + std::to_string(firmware)
-        + " 0 -13.5 -2.2 10.0 30.0 5 200 0 8 512 0 0 0 0 0";
+    const std::string identity = IdentityMessage(firmware).text();
     sim.setAutoReply("c", identity);
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(rate));
     bool identitySent = false;
+    int records = 0;
     auto nextRecord = Clock::now();
     while (!stopRequested) {
         sim.waitUntil([](const Observed& o) { return !o.received.empty(); }, Millis(100));
@@ -93,7 +108,7 @@ int main(int argc, char* argv[])
         }
         if (identitySent && Clock::now() >= nextRecord) {
             if (seen.queued == 0)
-                sim.queueMessage("D 0 1 1 1 1 0  -25.3  12.3   5.2 N N  45   0.5  14.1   3  14.5 0   25  12.5     0     0     0   0   0  412    0    0    0    0    0   5.0 180     0 2  100");
+                sim.queueMessage(Reading(firmware, ++records));
             nextRecord += period;
         }
     }
