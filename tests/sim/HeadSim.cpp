@@ -324,9 +324,15 @@ void HeadSim::run()
         if (!output_.empty())
             fds[1].events |= POLLOUT;
         const nfds_t count = master_ >= 0 ? 2 : 1;
+        int timeoutMs = -1;
+        if (stream_) {
+            const auto left = std::chrono::ceil<Millis>(streamDue_ - Clock::now()).count();
+            timeoutMs = int(std::max<long long>(0, left));
+        }
         lock.unlock();
-        const int ready = ::poll(fds, count, -1);
+        const int ready = ::poll(fds, count, timeoutMs);
         lock.lock();
+        streamStep();
         if (ready < 0)
             continue;
 
@@ -440,6 +446,20 @@ void HeadSim::answerRequest()
     write(item.kind, std::move(item.payload), std::move(item.bytes));
 }
 
+void HeadSim::streamStep()
+{
+    if (!stream_ || Clock::now() < streamDue_)
+        return;
+    streamDue_ += streamPeriod_;
+    const bool waiting = std::any_of(queue_.begin(), queue_.end(), [](const Item& i) { return i.fromStream; });
+    if (waiting)
+        return;
+    std::string payload = stream_();
+    std::string bytes = FramedLine(payload, NoFault);
+    queue_.push_back({Sent::Kind::Message, std::move(payload), std::move(bytes), true});
+    seen_.queued = queue_.size();
+}
+
 void HeadSim::write(Sent::Kind kind, std::string payload, std::string bytes)
 {
     output_ += bytes;
@@ -530,6 +550,23 @@ void HeadSim::clearQueue()
     changed_.notify_all();
 }
 
+void HeadSim::startStream(Millis period, std::function<std::string()> make)
+{
+    {
+        std::lock_guard lock(mutex_);
+        stream_ = std::move(make);
+        streamPeriod_ = std::max(period, Millis(1));
+        streamDue_ = Clock::now();
+    }
+    wake();
+}
+
+void HeadSim::stopStream()
+{
+    std::lock_guard lock(mutex_);
+    stream_ = nullptr;
+}
+
 void HeadSim::setAckMode(AckMode mode, unsigned faults)
 {
     std::lock_guard lock(mutex_);
@@ -589,12 +626,14 @@ Observed HeadSim::observed() const
     return seen_;
 }
 
-void HeadSim::forget()
+Observed HeadSim::forget()
 {
     std::lock_guard lock(mutex_);
+    Observed was = seen_;
     seen_.received.clear();
     seen_.sent.clear();
     seen_.requests = 0;
+    return was;
 }
 
 bool HeadSim::waitUntil(const std::function<bool(const Observed&)>& condition, Millis timeout)

@@ -21,8 +21,8 @@
 // Tests never sleep: they wait for what they expect with waitUntil or one of
 // the waitFor helpers, each with a timeout.
 //
-// Every public member is safe to call from any thread. The object must
-// outlive nothing it hands out: the observation calls return copies.
+// Every public member is safe to call from any thread; the observation calls
+// return copies.
 
 #include "HeadFrames.h"
 
@@ -152,6 +152,12 @@ public:
     void sendNow(std::string bytes);
     // Drops every queued item.
     void clearQueue();
+    // A head that reports on its own clock: every `period` the head's thread
+    // queues make() as a head message, unless the stream's previous message
+    // still waits for a request. make runs on the head's thread under its
+    // lock: it must not call this object. A new stream replaces the old one.
+    void startStream(Millis period, std::function<std::string()> make);
+    void stopStream();
 
     // --- how the head behaves ---
 
@@ -179,8 +185,9 @@ public:
     // --- observation ---
 
     Observed observed() const;
-    // Forgets what was received and sent, and the request count.
-    void forget();
+    // Forgets what was received and sent, and the request count, and returns
+    // what it forgot, in one step (nothing slips between a look and a forget).
+    Observed forget();
     // Waits until `condition` holds for the observed state, up to `timeout`.
     // The condition runs on the simulator's data under its lock: keep it short
     // and call nothing of this object from it.
@@ -199,6 +206,7 @@ private:
         Sent::Kind kind;
         std::string payload;
         std::string bytes;
+        bool fromStream = false;
     };
 
     // Everything below runs with mutex_ held (or before the thread starts);
@@ -217,6 +225,7 @@ private:
     void onByte(char byte);
     void onLine(std::string raw);
     void answerRequest();
+    void streamStep();
     void write(Sent::Kind kind, std::string payload, std::string bytes);
     void flushOutput();
 
@@ -231,6 +240,9 @@ private:
     AckMode ackMode_ = AckMode::Ack;
     unsigned ackFaults_ = NoFault;
     bool silent_ = false;
+    std::function<std::string()> stream_;
+    Millis streamPeriod_{0};
+    Clock::time_point streamDue_{};
 
     // Owned by the head's thread, except while it is not running.
     int master_ = -1;

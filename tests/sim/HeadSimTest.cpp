@@ -241,3 +241,15 @@ TEST_F(HeadSimTest, HangUpAndReturnOnTheSamePortNumber)
     EXPECT_EQ(client->request(), Poll);
     EXPECT_EQ(sim.observed().generation, 2);
 }
+
+TEST_F(HeadSimTest, AStreamQueuesOnTheHeadsClockWithoutPilingUp)
+{
+    int made = 0;
+    sim.startStream(10ms, [&made] { return "D " + std::to_string(++made); });
+    ASSERT_TRUE(sim.waitUntil([](const Observed& o) { return o.queued == 1; }, 2s));
+    EXPECT_FALSE(sim.waitUntil([](const Observed& o) { return o.queued > 1; }, 100ms));
+    EXPECT_EQ(client->request(), DataFrame("D 1"));
+    ASSERT_TRUE(sim.waitUntil([](const Observed& o) { return o.queued == 1; }, 2s));
+    EXPECT_EQ(client->request(), DataFrame("D 2"));
+    sim.stopStream();
+}

@@ -85,14 +85,11 @@ int main(int argc, char* argv[])
 
     const std::string identity = IdentityMessage(firmware).text();
     sim.setAutoReply("c", identity);
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(rate));
-    bool identitySent = false;
+    bool streaming = false;
     int records = 0;
-    auto nextRecord = Clock::now();
     while (!stopRequested) {
         sim.waitUntil([](const Observed& o) { return !o.received.empty(); }, Millis(100));
-        const Observed seen = sim.observed();
-        sim.forget();
+        const Observed seen = sim.forget();
         for (const Received& r : seen.received) {
             if (r.kind == Received::Kind::Frame)
                 std::printf("head_sim: command \"%s\"%s at %d baud\n", r.text.c_str(),
@@ -101,15 +98,11 @@ int main(int argc, char* argv[])
                 std::printf("head_sim: reset pulse at %d baud\n", r.baud);
         }
         std::fflush(stdout);
-        if (!identitySent && seen.requests > 0) {
+        if (!streaming && seen.requests > 0) {
             sim.queueMessage(identity);
-            identitySent = true;
-            nextRecord = Clock::now() + period;
-        }
-        if (identitySent && Clock::now() >= nextRecord) {
-            if (seen.queued == 0)
-                sim.queueMessage(Reading(firmware, ++records));
-            nextRecord += period;
+            sim.startStream(std::chrono::duration_cast<Millis>(std::chrono::duration<double>(rate)),
+                            [firmware, &records] { return Reading(firmware, ++records); });
+            streaming = true;
         }
     }
     sim.stop();
