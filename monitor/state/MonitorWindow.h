@@ -30,4 +30,22 @@ public:
     virtual void ShowSimulating() = 0;
     // Unloads every window at shut-down.
     virtual void UnloadAll() = 0;
+
+    // What the record parser drives after each data record.
+    // Refreshes the reading boxes from the shared readings; limits the stored
+    // humidity to 0..100.
+    virtual void showdata() = 0;
+    // Condition words, colours and alert levels of the last good record.
+    virtual void ReportConditions() = 0;
+    // lblRoofClose: "Requesting Roof Close" or empty.
+    virtual void SetRoofCloseLabel(const QString& text) = 0;
+    // txtDMsg1 to txtDMsg4: raw slices of the last data record.
+    virtual void SetDebugBoxes(const QString& m1, const QString& m2, const QString& m3, const QString& m4) = 0;
+    // The window's background colour, &HBBGGRR.
+    virtual uint32_t BackgroundColour() const = 0;
+    // Fill colours (&HBBGGRR) of the rain and wet indicators shaRain and shaWet.
+    virtual void SetRainShape(uint32_t colour) = 0;
+    virtual void SetWetShape(uint32_t colour) = 0;
+    // Starting: true from the window's load until the first good record.
+    virtual void SetStarting(bool starting) = 0;
 };

@@ -1,6 +1,7 @@
 #include "frmSkyrene.h"
 
 #include "ColourHelpers.h"
+#include "DisplayTexts.h"
 #include "MonitorState.h"
 #include "Shutdown.h"
 
@@ -46,6 +47,7 @@ void frmSkyrene::Form_Load()
     State.Alert.ErrorLineCountdown = 0;
     State.Link.TicksSinceData = 160;
     State.Cal.CalPhase = 0;
+    Starting = true;
     setWindowTitle(QStringLiteral("SkyreneII  V") + ProgramVersion);
     show();
 }
@@ -107,4 +109,40 @@ void frmSkyrene::ShowSimulating()
 void frmSkyrene::UnloadAll()
 {
     close();
+}
+
+void frmSkyrene::showdata()
+{
+    State.Readings.Humidity = LimitHumidity(State.Readings.Humidity);
+}
+
+void frmSkyrene::ReportConditions()
+{
+}
+
+void frmSkyrene::SetRoofCloseLabel(const QString&)
+{
+}
+
+void frmSkyrene::SetDebugBoxes(const QString&, const QString&, const QString&, const QString&)
+{
+}
+
+uint32_t frmSkyrene::BackgroundColour() const
+{
+    const QColor c = palette().color(QPalette::Window);
+    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.blue()) << 16;
+}
+
+void frmSkyrene::SetRainShape(uint32_t)
+{
+}
+
+void frmSkyrene::SetWetShape(uint32_t)
+{
+}
+
+void frmSkyrene::SetStarting(bool starting)
+{
+    Starting = starting;
 }

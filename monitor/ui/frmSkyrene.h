@@ -25,6 +25,14 @@ public:
     void SetLastError(const QString& timeStamp) override;
     void ShowSimulating() override;
     void UnloadAll() override;
+    void showdata() override;
+    void ReportConditions() override;
+    void SetRoofCloseLabel(const QString& text) override;
+    void SetDebugBoxes(const QString& m1, const QString& m2, const QString& m3, const QString& m4) override;
+    uint32_t BackgroundColour() const override;
+    void SetRainShape(uint32_t colour) override;
+    void SetWetShape(uint32_t colour) override;
+    void SetStarting(bool starting) override;
 
     // The condition boxes 0 to 3 and the error line, box 4.
     std::array<QLineEdit*, 5> txtAlertAlarmError{};
@@ -40,4 +48,5 @@ private:
     void Form_Unload();
 
     bool loaded = false;
+    bool Starting = false;
 };

@@ -1,5 +1,6 @@
 #include "Fakes.h"
 
+#include "DisplayTexts.h"
 #include "MonitorState.h"
 #include "Shutdown.h"
 
@@ -83,6 +84,12 @@ void FakeWindow::EnsureLoaded()
     State.Alert.ErrorLineCountdown = 0;
     State.Link.TicksSinceData = 160;
     State.Cal.CalPhase = 0;
+}
+
+void FakeWindow::showdata()
+{
+    calls << "showdata";
+    State.Readings.Humidity = LimitHumidity(State.Readings.Humidity);
 }
 
 void FakeWindow::SetErrorLine(const QString& text, uint32_t colour, int fontSize)

@@ -74,6 +74,17 @@ public:
     void SetLastError(const QString& timeStamp) override { lastError = timeStamp; }
     void ShowSimulating() override { calls << "ShowSimulating"; }
     void UnloadAll() override { calls << "UnloadAll"; }
+    void showdata() override;
+    void ReportConditions() override { calls << "ReportConditions"; }
+    void SetRoofCloseLabel(const QString& text) override { roofCloseLabel = text; }
+    void SetDebugBoxes(const QString& m1, const QString& m2, const QString& m3, const QString& m4) override
+    {
+        debugBoxes = QStringList{m1, m2, m3, m4};
+    }
+    uint32_t BackgroundColour() const override { return background; }
+    void SetRainShape(uint32_t colour) override { rainShape = colour; }
+    void SetWetShape(uint32_t colour) override { wetShape = colour; }
+    void SetStarting(bool value) override { starting = value; }
 
     bool loaded = false;
     QStringList calls;
@@ -81,6 +92,12 @@ public:
     uint32_t errorColour = 0;
     int errorFontSize = 0;
     QString lastError;
+    QString roofCloseLabel;
+    QStringList debugBoxes;
+    uint32_t background = 0xC0C0C0;
+    uint32_t rainShape = 0;
+    uint32_t wetShape = 0;
+    bool starting = true;
 };
 
 // Counts calls of EndProgram while installed; EndProgram then returns.
