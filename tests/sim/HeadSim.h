@@ -19,7 +19,18 @@
 //   a hang-up and the head's return.
 //
 // Tests never sleep: they wait for what they expect with waitUntil or one of
-// the waitFor helpers, each with a timeout.
+// the waitFor helpers, each with a timeout. A typical test:
+//
+//   headsim::HeadSim head(3);                      // COM3
+//   ASSERT_TRUE(head.start());
+//   head.setAutoReply("c", IdentityMessage(44).text());   // see HeadMessages.h
+//   ... open the monitor's link on port 3 and let it poll ...
+//   ASSERT_TRUE(head.waitForFrame("c", 5s));
+//   head.queueMessage(DataRecord(44).text());
+//   ASSERT_TRUE(head.waitForReceived(Received::Kind::Ack, 1, 5s));
+//
+// Several lines at once (polls that the monitor must collapse, say) go out as
+// one raw item: queueRaw(PollLine() + PollLine() + PollLine()).
 //
 // Every public member is safe to call from any thread; the observation calls
 // return copies.
@@ -77,7 +88,9 @@ struct Received {
     std::string text;   // Frame: the command text without "m" and CRC; Line: the line without LF
     std::string raw;    // the bytes exactly as received, LF included
     bool crcOk = false; // Frame: its CRC matched its text
-    int baud = 0;       // the slave's baud rate when the item was complete
+    int baud = 0;       // the slave's baud rate when the head's thread took the
+                        // item's last byte, at once as a rule (the monitor keeps
+                        // 1200 baud for 100 ms and more around its reset byte)
     Clock::time_point when{};
 };
 
@@ -87,7 +100,8 @@ struct Sent {
     Kind kind = Kind::Poll;
     std::string payload; // Message: the head message inside the frame
     std::string bytes;   // the bytes handed to the pseudo-terminal
-    Clock::time_point when{};
+    Clock::time_point when{}; // when they were handed over (a long line may
+                              // finish later, as the monitor reads it)
 };
 
 // Everything a test may look at, as one consistent picture.
@@ -173,9 +187,10 @@ public:
 
     // --- the cable ---
 
-    // The head goes away: the master side is closed, so the monitor's open
-    // device sees a hang-up (POLLHUP, reads fail), and the link is pointed at
-    // a path that does not exist, so reopening fails until comeBack.
+    // The head goes away, as an unplugged USB head: the master side is closed,
+    // so the monitor's open device hangs up (poll gives POLLHUP, reads end,
+    // writes fail), and the link is pointed at a path that does not exist, so
+    // reopening fails until comeBack. Queued items wait for the return.
     void hangUp();
     // The head comes back on a new pseudo-terminal; the same link COM<n> then
     // points to it, so the monitor reopens the same port number. Received
