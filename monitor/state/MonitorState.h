@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+class clsComPort;
 class clsProtocol;
 class MonitorWindow;
 
@@ -123,6 +124,7 @@ struct LinkState {
     int16_t StartupCountdown = 0;
     int32_t TickCount = 0;
     bool LogNextT = false;
+    clsComPort* ComPort = nullptr;  // the serial port; created and released with Proto
 };
 
 // One file object per role, so that no two roles ever share a file.

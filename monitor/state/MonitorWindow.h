@@ -30,6 +30,8 @@ public:
     virtual void ShowSimulating() = 0;
     // Unloads every window at shut-down.
     virtual void UnloadAll() = 0;
+    // The service box txtDebug (the link empties it when a memory dump comes).
+    virtual void SetDebugText(const QString&) {}
 
     // What the record parser drives after each data record.
     // Refreshes the reading boxes from the shared readings; limits the stored

@@ -74,6 +74,7 @@ public:
     void SetLastError(const QString& timeStamp) override { lastError = timeStamp; }
     void ShowSimulating() override { calls << "ShowSimulating"; }
     void UnloadAll() override { calls << "UnloadAll"; }
+    void SetDebugText(const QString& text) override { debugText = text; calls << "SetDebugText"; }
     void showdata() override;
     void ReportConditions() override { calls << "ReportConditions"; }
     void SetRoofCloseLabel(const QString& text) override { roofCloseLabel = text; }
@@ -92,6 +93,7 @@ public:
     uint32_t errorColour = 0;
     int errorFontSize = 0;
     QString lastError;
+    QString debugText;
     QString roofCloseLabel;
     QStringList debugBoxes;
     uint32_t background = 0xC0C0C0;
