@@ -104,6 +104,7 @@ int endProgramCalls = 0;
 void recordEndProgram()
 {
     ++endProgramCalls;
+    State.Link.ShuttingDown = true;
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "MonitorWindow.h"
 #include "Pump.h"
+#include "QtPrinters.h"
 #include "Timers.h"
 
 #include <QStringList>
@@ -65,7 +66,11 @@ private:
 class FakeWindow : public MonitorWindow {
 public:
     void EnsureLoaded() override;
-    void InstallReg() override { calls << "InstallReg"; }
+    void InstallReg() override
+    {
+        EnsureLoaded();
+        calls << "InstallReg";
+    }
     void tmrTic() override { calls << "tmrTic"; }
     void ApplyWindowSize() override { calls << "ApplyWindowSize"; }
     void BeepTick() override { calls << "BeepTick"; }
@@ -102,7 +107,8 @@ public:
     bool starting = true;
 };
 
-// Counts calls of EndProgram while installed; EndProgram then returns.
+// Counts calls of EndProgram while installed. Like the real shut-down it marks
+// the monitor as shutting down, so callers that go on see it; then it returns.
 class EndProgramRecorder {
 public:
     EndProgramRecorder();

@@ -1,0 +1,192 @@
+#include "Fakes.h"
+#include "Logging.h"
+#include "MonitorState.h"
+#include "Shutdown.h"
+#include "TempHome.h"
+#include "XMain.h"
+#include "clsProtocol.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString logFolder = "/Documents/SkyreneII/";
+
+class XMainTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(TestHome() + logFolder).removeRecursively();
+        QFile::remove("simdata.txt");
+        FreshState(&window);
+        clock.set(2024, 1, 5, 12, 34, 56, 780);
+    }
+    void TearDown() override
+    {
+        for (int id : {State.Link.PollTimerId, State.Link.SoundTimerId, State.Link.BeepTimerId})
+            Timers::current().KillTimer(id);
+        delete State.Link.Proto;
+        ClearMonitorState();
+        QFile::remove("simdata.txt");
+    }
+
+    static QStringList debugLines() { return ReadLines(TestHome() + logFolder + "2024-01-05.txt"); }
+    static QStringList longTermLines()
+    {
+        State.Files.LongTermLog.flush();
+        return ReadLines(TestHome() + logFolder + "longtermlog.txt");
+    }
+    static void writeSimData(const QStringList& lines)
+    {
+        QFile f("simdata.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (const QString& l : lines)
+            f.write(l.toLatin1() + "\r\n");
+    }
+
+    FakeClock clock;
+    ScriptedDialogs dialogs;
+    EndProgramRecorder endProgram;
+    FakeWindow window;
+};
+
+const QString startUpLine = "2024-01-05 12:34:56.78 SkyreneII Start Up  Version 3.007";
+
+TEST_F(XMainTest, StartsWithoutHeadOrReplayQuietly)
+{
+    Main();
+
+    EXPECT_EQ(window.calls, QStringList({"Load", "InstallReg", "ApplyWindowSize"}));
+    EXPECT_EQ(debugLines(), QStringList({"", "", startUpLine}));
+    EXPECT_EQ(longTermLines(), QStringList({"", "", startUpLine}));
+    EXPECT_TRUE(window.errorLine.isEmpty());
+    EXPECT_FALSE(State.Link.ProtocolOpen);
+    EXPECT_FALSE(State.Link.Simulating);
+    EXPECT_TRUE(State.Link.LogNextT);
+    EXPECT_FALSE(State.Link.PollBusy || State.Link.SoundBusy || State.Link.BeepBusy);
+    EXPECT_NE(State.Link.PollTimerId, 0);
+    EXPECT_NE(State.Link.SoundTimerId, 0);
+    EXPECT_NE(State.Link.BeepTimerId, 0);
+    EXPECT_NE(State.Link.Proto, nullptr);
+    // The start values of start-up and of the window's load.
+    EXPECT_EQ(State.Identity.DcVal, 254);
+    EXPECT_EQ(State.Identity.EvVal, -1);
+    EXPECT_EQ(State.Identity.WetCalStatus, "-");
+    EXPECT_EQ(State.Identity.ThermopileCalStatus, "-");
+    EXPECT_EQ(State.Alert.BeepPhase, 2);
+    EXPECT_EQ(State.Automation.LastInstanceIndex, -1);
+    EXPECT_EQ(State.Link.StartupCountdown, 80);
+    EXPECT_EQ(State.Link.TicksSinceData, 160);
+}
+
+TEST_F(XMainTest, ARecordedLogTurnsOnReplayAndKeepsThePortShut)
+{
+    writeSimData({"no message here"});
+    State.Settings.usbport = 3;  // as if loaded: the port must stay shut while replaying
+    Main();
+
+    EXPECT_TRUE(State.Link.Simulating);
+    EXPECT_EQ(State.Link.SimTick, 1);
+    EXPECT_TRUE(window.calls.contains("ShowSimulating"));
+    EXPECT_FALSE(State.Link.ProtocolOpen);
+    EXPECT_EQ(debugLines().last(), "2024-01-05 12:34:56.78 B main start up simulation");
+}
+
+TEST_F(XMainTest, ATimerThatCannotBeCreatedEndsTheProgramWithItsMessage)
+{
+    const struct {
+        int created;
+        const char* message;
+    } cases[] = {{0, "Poll timer not created. Ending Program"},
+                 {1, "Sound timer not created. Ending Program"},
+                 {2, "Beep timer not created. Ending Program"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        FreshState(&window);
+        FailingTimers timers(c.created);
+        Timers::install(&timers);
+        const int before = endProgram.calls();
+        Main();
+        Timers::install(nullptr);
+        EXPECT_EQ(window.errorLine, c.message);
+        EXPECT_EQ(endProgram.calls(), before + 1);
+        EXPECT_TRUE(State.Link.PollBusy) << "start-up stopped at the failed timer";
+        delete State.Link.Proto;
+        State.Link.Proto = nullptr;
+        State.Link.PollTimerId = State.Link.SoundTimerId = State.Link.BeepTimerId = 0;
+    }
+}
+
+TEST_F(XMainTest, ReplayTurnsRunOnTheFirstTickAndThenEveryThirtyTwo)
+{
+    const QString pad = "2024-01-05 12:00:00.00 M  ";  // 26 characters before the message
+    writeSimData({pad + "~T 01234 50~ 3.007", "2024-01-05 12:00:00.00 E ~c timeout~ ", pad + "~D first",
+                  pad + "~W skipped", "short", pad + "~D second"});
+    Main();
+
+    PollTimerProc();
+    EXPECT_EQ(State.Log.SimLine, pad + "~D first");
+    for (int tick = 2; tick <= 32; ++tick)
+        PollTimerProc();
+    EXPECT_EQ(State.Log.SimLine, pad + "~D first");
+    PollTimerProc();
+    EXPECT_EQ(State.Log.SimLine, pad + "~D second");
+    EXPECT_EQ(window.calls.count("tmrTic"), 33);
+
+    for (int tick = 0; tick < 32; ++tick)
+        PollTimerProc();
+    EXPECT_EQ(window.errorLine, "Error or EOF on simulation file");
+    EXPECT_EQ(endProgram.calls(), 1);
+}
+
+TEST_F(XMainTest, TimerCallbacksDoNothingWhileTheirBodyRuns)
+{
+    Main();
+    State.Link.PollBusy = true;
+    State.Link.BeepBusy = true;
+    PollTimerProc();
+    BeepTimerProc();
+    SoundTimerProc();
+    EXPECT_EQ(window.calls.count("tmrTic"), 0);
+    EXPECT_EQ(window.calls.count("BeepTick"), 0);
+    EXPECT_EQ(window.calls.count("SoundTick"), 1);
+    EXPECT_FALSE(State.Link.SoundBusy);
+}
+
+using XMainDeathTest = XMainTest;
+
+TEST_F(XMainDeathTest, ShutDownWritesOneLineToEachLogAndEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            InstallEndProgram(EndProgramSteps);
+            Main();
+            clock.set(2024, 1, 5, 12, 40, 0);
+            EndProgram();
+            EndProgram();  // never reached: the first call ends the process
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(debugLines(), QStringList({"", "", startUpLine, "2024-01-05 12:40:00.00   SkyreneII Shut Down"}));
+    EXPECT_EQ(longTermLines(), QStringList({"", "", startUpLine, "2024-01-05 12:40:00.00   SkyreneII Shut Down"}));
+}
+
+TEST_F(XMainDeathTest, ADebugLogFailingDuringShutDownDoesNotStopIt)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            InstallEndProgram(EndProgramSteps);
+            Main();
+            // The next day's log cannot be opened: a folder stands in its place.
+            QDir().mkpath(TestHome() + logFolder + "2024-01-06.txt");
+            clock.set(2024, 1, 6, 0, 0, 1);
+            EndProgram();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(longTermLines().last(), "2024-01-06 00:00:01.00   SkyreneII Shut Down");
+}
+
+} // namespace
