@@ -8,4 +8,5 @@
 class QWidget;
 
 QColor FromBgr(uint32_t bgr);
+uint32_t ToBgr(const QColor& colour);
 void SetTextColour(QWidget* widget, uint32_t bgr);

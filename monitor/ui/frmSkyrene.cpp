@@ -5,32 +5,18 @@
 #include "MonitorState.h"
 #include "Shutdown.h"
 
+#include "Alerts.h"
+#include "Beeper.h"
+#include "Conditions.h"
+#include "Shape.h"
+#include "SoundPlayer.h"
+#include "WindowSize.h"
+
 #include <QCloseEvent>
-#include <QGridLayout>
-#include <QLabel>
 
 frmSkyrene::frmSkyrene()
 {
-    auto* grid = new QGridLayout(this);
-    static const char* const tips[5] = {"cloud status messages", "wind status messages", "rain status messages",
-                                        "daylight status messages", "error messages"};
-    for (int i = 0; i < 5; ++i) {
-        txtAlertAlarmError[i] = new QLineEdit(this);
-        txtAlertAlarmError[i]->setReadOnly(true);
-        txtAlertAlarmError[i]->setToolTip(QString::fromLatin1(tips[i]));
-        grid->addWidget(txtAlertAlarmError[i], i, 0, 1, 2);
-    }
-    grid->addWidget(new QLabel(QStringLiteral("Last Error"), this), 5, 0);
-    txtLastError = new QLineEdit(this);
-    txtLastError->setReadOnly(true);
-    grid->addWidget(txtLastError, 5, 1);
-    txtSimulating = new QLineEdit(QStringLiteral("SIMULATING"), this);
-    txtSimulating->setReadOnly(true);
-    txtSimulating->setVisible(false);
-    grid->addWidget(txtSimulating, 6, 0);
-    cmdRemoveSim = new QPushButton(QStringLiteral("Remove Sim.File"), this);
-    cmdRemoveSim->setVisible(false);
-    grid->addWidget(cmdRemoveSim, 6, 1);
+    BuildControls();
 }
 
 void frmSkyrene::EnsureLoaded()
@@ -48,14 +34,31 @@ void frmSkyrene::Form_Load()
     State.Link.TicksSinceData = 160;
     State.Cal.CalPhase = 0;
     Starting = true;
+    SoundPlayer::current().open();
+    // The cloud, wind and rain boxes take the window's colour; the daylight
+    // box and the error line keep their own.
+    for (int box = 0; box < 3; ++box) {
+        QPalette palette = txtAlertAlarmError[box]->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        txtAlertAlarmError[box]->setPalette(palette);
+    }
     setWindowTitle(QStringLiteral("SkyreneII  V") + ProgramVersion);
     show();
+    ParkFocus();
+}
+
+void frmSkyrene::ParkFocus()
+{
+    if (isVisible())
+        chkLarge->setFocus();
 }
 
 void frmSkyrene::Form_Unload()
 {
-    if (!State.Link.ShuttingDown)
+    if (!State.Link.ShuttingDown) {
+        SoundPlayer::current().close();
         EndProgram();
+    }
 }
 
 void frmSkyrene::closeEvent(QCloseEvent* event)
@@ -75,24 +78,30 @@ void frmSkyrene::tmrTic()
 
 void frmSkyrene::ApplyWindowSize()
 {
+    EnsureLoaded();
+    const int16_t size = State.Settings.windowsize;
+    normalBand->setVisible(size == 1 || size == 2);
+    largeBand->setVisible(size == 2);
+    setFixedSize(TwipsToPixels(WindowWidthTwips, logicalDpiX()),
+                 TwipsToPixels(WindowHeightTwips(size), logicalDpiY()));
+    show();
 }
 
 void frmSkyrene::BeepTick()
 {
+    EnsureLoaded();
+    ::BeepTick(*this, Beeper::current());
 }
 
 void frmSkyrene::SoundTick()
 {
+    EnsureLoaded();
+    ::SoundTick(*this, SoundPlayer::current());
 }
 
 void frmSkyrene::SetErrorLine(const QString& text, uint32_t colour, int fontSize)
 {
-    QLineEdit* box = txtAlertAlarmError[4];
-    SetTextColour(box, colour);
-    QFont font = box->font();
-    font.setPointSize(fontSize);
-    box->setFont(font);
-    box->setText(text);
+    ShowStatus(4, text, colour, fontSize);
 }
 
 void frmSkyrene::SetLastError(const QString& timeStamp)
@@ -113,36 +122,103 @@ void frmSkyrene::UnloadAll()
 
 void frmSkyrene::showdata()
 {
-    State.Readings.Humidity = LimitHumidity(State.Readings.Humidity);
+    HeadReadings& r = State.Readings;
+    r.Humidity = LimitHumidity(r.Humidity);
+    const DisplayTexts t = MakeDisplayTexts(r, State.Settings.tempunit, State.Settings.windunit);
+    txtSkyTemp->setText(t.SkyTemp);
+    txtAmbientTemp->setText(t.AmbientTemp);
+    txtSensorTemp->setText(t.SensorTemp);
+    txtWind->setText(t.Wind);
+    txtHumidity->setText(t.Humidity);
+    txtDewPointTemp->setText(t.DewPointTemp);
+    txtDaylight->setText(t.Daylight);
+    txtHeater->setText(t.Heater);
+    txtWindDif->setText(t.WindDif);
+    txtDavisWind->setText(t.DavisWind);
+    txtDavisVane->setText(t.DavisVane);
+
+    const HeadIdentity& id = State.Identity;
+    txtSensorHeadInfo->setText(SensorHeadInfoText(id));
+    // An unknown firmware version leaves the box as it is.
+    if (!id.FirmwareText.isEmpty())
+        txtFirmWVersion->setText(id.FirmwareText);
+    txtEeversion->setText(id.EvText);
+    txtEtype->setText(id.TyText);
 }
 
 void frmSkyrene::ReportConditions()
 {
+    EnsureLoaded();
+    ::ReportConditions(*this);
 }
 
-void frmSkyrene::SetRoofCloseLabel(const QString&)
+void frmSkyrene::SetRoofCloseLabel(const QString& text)
 {
+    lblRoofClose->setText(text);
 }
 
-void frmSkyrene::SetDebugBoxes(const QString&, const QString&, const QString&, const QString&)
+void frmSkyrene::SetDebugBoxes(const QString& m1, const QString& m2, const QString& m3, const QString& m4)
 {
+    txtDMsg1->setText(m1);
+    txtDMsg2->setText(m2);
+    txtDMsg3->setText(m3);
+    txtDMsg4->setText(m4);
 }
 
 uint32_t frmSkyrene::BackgroundColour() const
 {
-    const QColor c = palette().color(QPalette::Window);
-    return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 | static_cast<uint32_t>(c.blue()) << 16;
+    return ToBgr(palette().color(QPalette::Window));
 }
 
-void frmSkyrene::SetRainShape(uint32_t)
+void frmSkyrene::SetRainShape(uint32_t colour)
 {
+    shaRain->SetFillColour(FromBgr(colour));
 }
 
-void frmSkyrene::SetWetShape(uint32_t)
+void frmSkyrene::SetWetShape(uint32_t colour)
 {
+    shaWet->SetFillColour(FromBgr(colour));
 }
 
 void frmSkyrene::SetStarting(bool starting)
 {
     Starting = starting;
+}
+
+void frmSkyrene::ShowStatus(int box, const QString& text, uint32_t colour, int fontSize)
+{
+    QLineEdit* status = txtAlertAlarmError.at(box);
+    SetTextColour(status, colour);
+    QFont font = status->font();
+    font.setPointSize(fontSize);
+    status->setFont(font);
+    status->setText(text);
+}
+
+void frmSkyrene::RestoreWindow()
+{
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+}
+
+void frmSkyrene::ClearErrorLine()
+{
+    txtAlertAlarmError[4]->clear();
+}
+
+void frmSkyrene::ClearRainWetShapes()
+{
+    const QColor background = palette().color(QPalette::Window);
+    shaRain->SetFillColour(background);
+    shaWet->SetFillColour(background);
+}
+
+bool frmSkyrene::AlertFor(int index) const
+{
+    return chkAlertFor.at(index)->checkState() == Qt::Checked;
+}
+
+bool frmSkyrene::AlertType(int index) const
+{
+    return chkAlertType.at(index)->checkState() == Qt::Checked;
 }

@@ -2,14 +2,19 @@
 // The monitor's main window.
 
 #include "MonitorWindow.h"
+#include "StatusDisplay.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
 #include <array>
 
-class frmSkyrene : public QWidget, public MonitorWindow {
+class Shape;
+
+class frmSkyrene : public QWidget, public MonitorWindow, public StatusDisplay {
     Q_OBJECT
 public:
     frmSkyrene();
@@ -34,11 +39,69 @@ public:
     void SetWetShape(uint32_t colour) override;
     void SetStarting(bool starting) override;
 
-    // The condition boxes 0 to 3 and the error line, box 4.
-    std::array<QLineEdit*, 5> txtAlertAlarmError{};
-    QLineEdit* txtLastError = nullptr;
+    // StatusDisplay
+    void ShowStatus(int box, const QString& text, uint32_t colour, int fontSize) override;
+    void RestoreWindow() override;
+    void ClearErrorLine() override;
+    void ClearRainWetShapes() override;
+    bool AlertFor(int index) const override;
+    bool AlertType(int index) const override;
+
+    // The window's choices, always shown at the top.
+    QCheckBox* chkOnTop = nullptr;
+    QCheckBox* chkLarge = nullptr;
+    Shape* shaMsg = nullptr;
     QLineEdit* txtSimulating = nullptr;
     QPushButton* cmdRemoveSim = nullptr;
+
+    // The condition boxes 0 to 3 (cloud, wind, rain, daylight) and the error line, box 4.
+    std::array<QLineEdit*, 5> txtAlertAlarmError{};
+
+    // The readings.
+    QLineEdit* txtSkyTemp = nullptr;
+    QLineEdit* txtAmbientTemp = nullptr;
+    QLineEdit* txtSensorTemp = nullptr;
+    QLineEdit* txtWind = nullptr;
+    QLineEdit* txtHumidity = nullptr;
+    QLineEdit* txtDewPointTemp = nullptr;
+    QLineEdit* txtDaylight = nullptr;
+    QLineEdit* txtHeater = nullptr;
+    QLineEdit* txtWindDif = nullptr;
+    QLineEdit* txtDavisWind = nullptr;
+    QLineEdit* txtDavisVane = nullptr;
+    Shape* shaRain = nullptr;
+    Shape* shaWet = nullptr;
+    QLabel* lblRoofClose = nullptr;
+
+    // The head's identity.
+    QLineEdit* txtSensorHeadInfo = nullptr;
+    QLineEdit* txtFirmWVersion = nullptr;
+    QLineEdit* txtEeversion = nullptr;
+    QLineEdit* txtEtype = nullptr;
+
+    // The alert choices, the setup dialog and the hidden service codes.
+    std::array<QCheckBox*, 12> chkAlertFor{};
+    std::array<QCheckBox*, 3> chkAlertType{};
+    QPushButton* cmdSetup = nullptr;
+    QLineEdit* txtSecretCode = nullptr;
+
+    // The service of the head, shown in the largest size only.
+    QPushButton* cmdResetOrvaneII = nullptr;
+    QLineEdit* txtNewSerialNum = nullptr;
+    QPushButton* cmdSetSerNum = nullptr;
+    QPushButton* cmdCalibrate = nullptr;
+    QPushButton* cmdStopCalibrate = nullptr;
+    QLineEdit* txtCalibratePhase = nullptr;
+    QLineEdit* txtCalibrateCount = nullptr;
+    QLineEdit* txtSend = nullptr;
+    QPushButton* cmdSend = nullptr;
+    QLineEdit* txtDebug = nullptr;
+    QLineEdit* txtDMsg1 = nullptr;
+    QLineEdit* txtDMsg2 = nullptr;
+    QLineEdit* txtDMsg3 = nullptr;
+    QLineEdit* txtDMsg4 = nullptr;
+    QLineEdit* txtLastError = nullptr;
+    QPushButton* cmdClearErr = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -46,6 +109,17 @@ protected:
 private:
     void Form_Load();
     void Form_Unload();
+    // Gives the keyboard focus to chkLarge while the window is shown.
+    void ParkFocus();
+    void BuildControls();
+    void BuildSmallBand();
+    void BuildNormalBand();
+    void BuildLargeBand();
+
+    // The three bands of the window, one for each size.
+    QWidget* smallBand = nullptr;
+    QWidget* normalBand = nullptr;
+    QWidget* largeBand = nullptr;
 
     bool loaded = false;
     bool Starting = false;
