@@ -1,7 +1,19 @@
 #pragma once
-// The settings store: the user's settings from one run to the next.
+// The settings store: the user's settings from one run to the next, in
+// QSettings("TarnwickSystems", "SkyreneII"), group "SkyreneII", keys
+// "frmSkyrene.<name>", every value a text.
 
-// Reads and checks every setting into the shared settings.
+#include <QString>
+
+// Reads and checks every setting into the shared settings; one bad or missing
+// key resets them all to their defaults.
 void LoadSettings();
-// Writes every setting.
+// Writes every setting, the position and the check boxes from the main window.
 void SaveSettings();
+
+enum class ProbeKind { DataFileAtStart, DataFileChosen, FirmwareFile };
+
+// Tries up to six times, 100 ms apart, to open a data file for writing or a
+// firmware file for reading. A data file is left empty; at start-up it gets
+// one empty line. On failure description holds the last failure's reason.
+bool ProbeFile(const QString& path, ProbeKind kind, QString* description);

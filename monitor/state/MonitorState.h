@@ -98,6 +98,11 @@ struct MonitorSettings {
     int16_t cafcl = 0, cafk = 0, cafvk = 0, cafd = 0, cafwt = 0, cafr = 0, cafca = 0, cafw = 0, cafvw = 0;
     // Alert-type switches as loaded: visual, beeper, sound.
     int16_t catv = 0, catb = 0, cats = 0;
+    // The guard number the head wants before it takes a new serial number, and
+    // the hidden service codes of the main window: settings of their own, so
+    // that none of them is built into the program.
+    QString serialguard;
+    QString codelarge, codeservice1, codeservice2, codeservice3, codeservice4, codecalstep1;
 };
 
 struct AlertState {

@@ -5,7 +5,18 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
+
+// The choices that the settings store takes from the window itself.
+struct WindowChoices {
+    bool OnScreen = false;  // false for a minimized window
+    int32_t TopTwips = 0;
+    int32_t LeftTwips = 0;
+    int16_t OnTop = 0;                     // chkOnTop
+    std::array<int16_t, 9> AlertFor{};     // chkAlertFor 0 to 8
+    std::array<int16_t, 3> AlertType{};    // chkAlertType 0 to 2
+};
 
 class MonitorWindow {
 public:
@@ -30,6 +41,8 @@ public:
     virtual void ShowSimulating() = 0;
     // Unloads every window at shut-down.
     virtual void UnloadAll() = 0;
+    // Position, on-top and alert boxes as they stand, for the settings store.
+    virtual WindowChoices SavedChoices() const = 0;
     // The service box txtDebug (the link empties it when a memory dump comes).
     virtual void SetDebugText(const QString&) {}
 

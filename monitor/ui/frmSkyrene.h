@@ -30,6 +30,7 @@ public:
     void SetLastError(const QString& timeStamp) override;
     void ShowSimulating() override;
     void UnloadAll() override;
+    WindowChoices SavedChoices() const override;
     void showdata() override;
     void ReportConditions() override;
     void SetRoofCloseLabel(const QString& text) override;

@@ -1,0 +1,238 @@
+#include "Fakes.h"
+#include "Logging.h"
+#include "MonitorState.h"
+#include "Registry.h"
+#include "Screen.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QSettings>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The complete set of keys a previous run leaves behind.
+QMap<QString, QString> aFullStore()
+{
+    QMap<QString, QString> keys{{"Top", "150"},      {"Left", "300"},    {"usbport", "4"},   {"tempunit", "1"},
+                                {"windunit", "2"},   {"windowsize", "0"}, {"ontopf", "1"},   {"datafiletype", "1"},
+                                {"datafile", ""},    {"firmwfile", ""}};
+    for (const char* k : {"cafcl", "cafk", "cafvk", "cafd", "cafwt", "cafr", "cafca", "cafw", "cafvw", "catv", "catb", "cats"})
+        keys.insert(k, "1");
+    return keys;
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(TestHome() + "/Documents/SkyreneII").removeRecursively();
+        store().clear();
+        FreshState(&window);
+        OpenLogs();
+        window.EnsureLoaded();
+        window.choices.OnScreen = true;
+    }
+    void TearDown() override { ClearMonitorState(); }
+
+    static QSettings& store()
+    {
+        static QSettings settings("TarnwickSystems", "SkyreneII");
+        return settings;
+    }
+    static void writeStore(const QMap<QString, QString>& keys)
+    {
+        store().clear();
+        for (auto it = keys.begin(); it != keys.end(); ++it)
+            store().setValue("SkyreneII/frmSkyrene." + it.key(), it.value());
+        store().sync();
+    }
+    static QString stored(const QString& name)
+    {
+        store().sync();
+        return store().value("SkyreneII/frmSkyrene." + name, "<missing>").toString();
+    }
+
+    FakeClock clock;
+    FakePump pump;
+    ScriptedDialogs dialogs;
+    FakeWindow window;
+};
+
+TEST_F(RegistryTest, AnEmptyStoreGivesDefaultsAMessageAndIsWrittenWhole)
+{
+    window.choices.TopTwips = 120;
+    window.choices.LeftTwips = 240;
+    LoadSettings();
+
+    EXPECT_EQ(window.errorLine, "Could not find any previous settings in registry - using defaults.  "
+                                "This is normal if SkyreneII has never been run before");
+    EXPECT_EQ(ReadLines(TestHome() + "/Documents/SkyreneII/2024-01-05.txt").last(),
+              "2024-01-05 12:34:56.78 E " + window.errorLine);
+    EXPECT_EQ(State.Settings.windowsize, 1);
+    EXPECT_EQ(State.Settings.usbport, 0);
+    EXPECT_EQ(State.Settings.TempUnitLabel, " C ");
+    EXPECT_EQ(stored("usbport"), "0");
+    EXPECT_EQ(stored("windowsize"), "1");
+    EXPECT_EQ(stored("datafile"), "");
+    EXPECT_EQ(stored("Top"), "120");
+    EXPECT_EQ(stored("Left"), "240");
+    EXPECT_EQ(stored("cats"), "0");
+    EXPECT_EQ(stored("serialguard"), "31416");
+}
+
+TEST_F(RegistryTest, AGoodStoreIsReadWhole)
+{
+    writeStore(aFullStore());
+    LoadSettings();
+    const MonitorSettings& s = State.Settings;
+    EXPECT_TRUE(window.errorLine.isEmpty());
+    EXPECT_EQ(s.WinTop, 150);
+    EXPECT_EQ(s.WinLeft, 300);
+    EXPECT_EQ(s.usbport, 4);
+    EXPECT_EQ(s.tempunit, 1);
+    EXPECT_EQ(s.windunit, 2);
+    EXPECT_EQ(s.windowsize, 0);
+    EXPECT_EQ(s.ontopf, 1);
+    EXPECT_EQ(s.datafiletype, 1);
+    EXPECT_EQ(s.cafcl + s.cafk + s.cafvk + s.cafd + s.cafwt + s.cafr + s.cafca + s.cafw + s.cafvw, 9);
+    EXPECT_EQ(s.catv + s.catb + s.cats, 3);
+    EXPECT_EQ(s.TempUnitLabel, " F ");
+    EXPECT_EQ(s.codelarge, "zdf");
+    EXPECT_EQ(s.codecalstep1, "zkt");
+}
+
+TEST_F(RegistryTest, OneBadOrMissingKeyResetsEverySetting)
+{
+    const int maxTop = ScreenSizeTwips().height() - 1;
+    const struct {
+        const char* key;
+        const char* text;  // nullptr: the key is missing
+        QString message;
+    } cases[] = {
+        {"windowsize", "3", "  Regname windowsize, bad value, 3, min 0, max 2 - using defaults"},
+        {"usbport", "100", "  Regname usbport, bad value, 100, min 0, max 99 - using defaults"},
+        {"usbport", "-1", "  Regname usbport, bad value, -1, min 0, max 99 - using defaults"},
+        {"cats", nullptr, "  Regname cats, bad value, not in registry, min 0, max 1 - using defaults"},
+        {"tempunit", "", "  Regname tempunit, bad value, , min 0, max 1 - using defaults"},
+        {"ontopf", "nan", "  Regname ontopf, bad value, nan, min 0, max 1 - using defaults"},
+        {"windunit", "70000", "  Regname windunit, bad value, 70000, min 0, max 2 - using defaults"},
+        {"Top", "x", QString("  Regname Top, bad value, x, min 0, max %1 - using defaults").arg(maxTop)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QMap<QString, QString> keys = aFullStore();
+        keys.insert("datafile", TestHome() + "/data.txt");
+        if (c.text)
+            keys.insert(c.key, c.text);
+        else
+            keys.remove(c.key);
+        writeStore(keys);
+        FreshState(&window);
+        window.choices.OnScreen = true;
+        LoadSettings();
+        EXPECT_EQ(window.errorLine, c.message);
+        EXPECT_EQ(State.Settings.usbport, 0) << "the stored port is lost as well";
+        EXPECT_EQ(State.Settings.windowsize, 1);
+        EXPECT_TRUE(State.Settings.datafile.isEmpty());
+        EXPECT_EQ(stored("usbport"), "0") << "the defaults are saved";
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << "nothing is probed";
+    }
+}
+
+TEST_F(RegistryTest, NumbersRoundHalvesToEvenAndPositionsOffScreenBecomeZero)
+{
+    const struct {
+        const char* key;
+        const char* text;
+        int expected;
+        int32_t MonitorSettings::*wide;
+        int16_t MonitorSettings::*narrow;
+    } cases[] = {
+        {"windowsize", "1.5", 2, nullptr, &MonitorSettings::windowsize},
+        {"windowsize", "0.5", 0, nullptr, &MonitorSettings::windowsize},
+        {"windowsize", "2", 2, nullptr, &MonitorSettings::windowsize},
+        {"Top", "-50", 0, &MonitorSettings::WinTop, nullptr},
+        {"Top", "99999999", 0, &MonitorSettings::WinTop, nullptr},
+        {"Left", "15", 15, &MonitorSettings::WinLeft, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.text);
+        QMap<QString, QString> keys = aFullStore();
+        keys.insert(c.key, c.text);
+        writeStore(keys);
+        FreshState(&window);
+        LoadSettings();
+        EXPECT_TRUE(window.errorLine.isEmpty()) << window.errorLine.toStdString();
+        EXPECT_EQ(c.wide ? State.Settings.*c.wide : State.Settings.*c.narrow, c.expected);
+        EXPECT_EQ(State.Settings.usbport, 4);
+    }
+}
+
+TEST_F(RegistryTest, KeysBesideTheTwentyTwoNeverResetTheOthers)
+{
+    QMap<QString, QString> keys = aFullStore();
+    keys.insert("serialguard", "55555");
+    writeStore(keys);
+    LoadSettings();
+    EXPECT_TRUE(window.errorLine.isEmpty());
+    EXPECT_EQ(State.Settings.usbport, 4);
+    EXPECT_EQ(State.Settings.serialguard, "55555");
+    EXPECT_EQ(State.Settings.codeservice1, "zkb") << "a missing code takes its default";
+}
+
+TEST_F(RegistryTest, StoredPathsAreProbedAndAFailedOneIsClearedForTheRun)
+{
+    const QString good = TestHome() + "/data, with \"commas\" = and; more.txt";
+    const QString gone = TestHome() + "/no such folder/firmware.hex";
+    QFile old(good);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("yesterday's line\r\n");
+    old.close();
+    QMap<QString, QString> keys = aFullStore();
+    keys.insert("datafile", good);
+    keys.insert("firmwfile", gone);
+    writeStore(keys);
+
+    const auto started = pump.now();
+    LoadSettings();
+
+    EXPECT_EQ(State.Settings.datafile, good) << "the path reads back unchanged";
+    EXPECT_EQ(ReadFileText(good), "\r\n") << "the start-up probe leaves one empty line";
+    EXPECT_TRUE(State.Settings.firmwfile.isEmpty());
+    ASSERT_EQ(dialogs.shown.size(), 1);
+    EXPECT_TRUE(dialogs.shown[0].startsWith("For firmware file " + gone + " error010: could not open, "));
+    EXPECT_TRUE(dialogs.shown[0].endsWith(", path\\name cleared to avoid further errors"));
+    EXPECT_EQ(dialogs.titles[0], "SkyreneII");
+    EXPECT_EQ(pump.now() - started, std::chrono::milliseconds(600)) << "six tries 100 ms apart";
+    EXPECT_EQ(stored("firmwfile"), gone) << "the store keeps the old path until the next save";
+}
+
+TEST_F(RegistryTest, SaveTakesTheWindowsBoxesAndKeepsThePositionOfAMinimizedWindow)
+{
+    writeStore(aFullStore());
+    window.choices.OnScreen = false;
+    window.choices.TopTwips = 0;
+    window.choices.OnTop = 0;
+    window.choices.AlertFor = {1, 0, 0, 0, 0, 0, 0, 0, 1};  // Clear and Rain
+    window.choices.AlertType = {0, 1, 0};
+    State.Settings.datafile = "/tmp/a,b.txt";
+    SaveSettings();
+
+    EXPECT_EQ(stored("Top"), "150");
+    EXPECT_EQ(stored("Left"), "300");
+    EXPECT_EQ(stored("ontopf"), "0");
+    EXPECT_EQ(stored("cafcl"), "1");
+    EXPECT_EQ(stored("cafr"), "1") << "Rain is box 8";
+    EXPECT_EQ(stored("cafca"), "0");
+    EXPECT_EQ(stored("cafvw"), "0");
+    EXPECT_EQ(stored("catb"), "1");
+    EXPECT_EQ(stored("datafile"), "/tmp/a,b.txt");
+
+    FreshState(&window);
+    LoadSettings();
+    EXPECT_EQ(State.Settings.datafile, "/tmp/a,b.txt") << "a path with a comma survives the round trip";
+}
+
+} // namespace
