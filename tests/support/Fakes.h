@@ -79,6 +79,7 @@ public:
     void SetLastError(const QString& timeStamp) override { lastError = timeStamp; }
     void ShowSimulating() override { calls << "ShowSimulating"; }
     void UnloadAll() override { calls << "UnloadAll"; }
+    WindowChoices SavedChoices() const override { return choices; }
     void SetDebugText(const QString& text) override { debugText = text; calls << "SetDebugText"; }
     void showdata() override;
     void ReportConditions() override { calls << "ReportConditions"; }
@@ -93,6 +94,7 @@ public:
     void SetStarting(bool value) override { starting = value; }
 
     bool loaded = false;
+    WindowChoices choices;
     QStringList calls;
     QString errorLine;
     uint32_t errorColour = 0;
