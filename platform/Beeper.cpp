@@ -3,14 +3,11 @@
 #include "AudioOutput.h"
 
 #include <QAudioSink>
-#include <QBuffer>
-#include <QEventLoop>
-#include <QThread>
-#include <QTimer>
 
+#include <chrono>
 #include <cmath>
-#include <memory>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -60,25 +57,6 @@ QAudioFormat toneFormat(const QAudioDevice& device)
     return device.isFormatSupported(format) ? format : device.preferredFormat();
 }
 
-// Plays the samples on the calling thread's own event loop and returns when
-// the sink has run dry, or at the latest a second after the tone's length.
-void playOnThisThread(const QAudioDevice& device, const QAudioFormat& format, QByteArray samples, int durationMs)
-{
-    QBuffer buffer(&samples);
-    buffer.open(QIODevice::ReadOnly);
-    QAudioSink sink(device, format);
-    QEventLoop loop;
-    QObject::connect(&sink, &QAudioSink::stateChanged, &loop, [&](QAudio::State state) {
-        if (state == QAudio::IdleState || state == QAudio::StoppedState)
-            loop.quit();
-    });
-    QTimer::singleShot(durationMs + 1000, &loop, &QEventLoop::quit);
-    sink.start(&buffer);
-    if (sink.state() != QAudio::StoppedState)
-        loop.exec();
-    sink.stop();
-}
-
 } // namespace
 
 void Beeper::beep(int frequencyHz, int durationMs)
@@ -87,13 +65,32 @@ void Beeper::beep(int frequencyHz, int durationMs)
     if (device.isNull() || durationMs <= 0)
         return;
     const QAudioFormat format = toneFormat(device);
-    QByteArray samples = makeTone(format, frequencyHz, durationMs);
-    // The tone plays on a thread of its own while this one waits without
-    // running any event, as a speaker beep holds the program.
-    std::unique_ptr<QThread> audio(QThread::create(
-        [&] { playOnThisThread(device, format, std::move(samples), durationMs); }));
-    audio->start();
-    audio->wait();
+    const QByteArray samples = makeTone(format, frequencyHz, durationMs);
+
+    // The whole tone goes into the sink's buffer and the sound system plays it
+    // on its own thread, while this thread waits without running any event
+    // until the tone has been played (a first stream may start late; the wait
+    // ends half a second after the tone's length at the latest).
+    QAudioSink sink(device, format);
+    sink.setBufferSize(samples.size());
+    QIODevice* out = sink.start();
+    if (!out)
+        return;
+    // The count of played time may fall a few microseconds short of the tone.
+    const qint64 toneUs = qint64(durationMs) * 1000 - 1000;
+    const auto latest = std::chrono::steady_clock::now() + std::chrono::milliseconds(durationMs + 500);
+    qint64 written = 0;
+    while (std::chrono::steady_clock::now() < latest) {
+        if (written < samples.size()) {
+            const qint64 n = out->write(samples.constData() + written, samples.size() - written);
+            if (n > 0)
+                written += n;
+        }
+        if (written == samples.size() && sink.processedUSecs() >= toneUs)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    sink.stop();
 }
 
 Beeper& Beeper::current()

@@ -1,8 +1,8 @@
 #pragma once
 // The speaker tone of the alerts and acknowledgements. A beep blocks the
 // calling thread for the tone's length and runs no events meanwhile; the tone
-// itself plays on an audio thread. Where no audio output exists the beeps are
-// silent. Tests install a beeper that records the tones.
+// itself is played by the sound system's own thread. Where no audio output
+// exists the beeps are silent. Tests install a beeper that records the tones.
 
 class Beeper {
 public:
