@@ -2,6 +2,7 @@
 #include "Logging.h"
 #include "MonitorState.h"
 #include "Shutdown.h"
+#include "StoredSettings.h"
 #include "TempHome.h"
 #include "XMain.h"
 #include "clsProtocol.h"
@@ -22,6 +23,7 @@ protected:
         QFile::remove("simdata.txt");
         FreshState(&window);
         clock.set(2024, 1, 5, 12, 34, 56, 780);
+        storeSettings("0");
     }
     void TearDown() override
     {
@@ -37,6 +39,12 @@ protected:
     {
         State.Files.LongTermLog.flush();
         return ReadLines(TestHome() + logFolder + "longtermlog.txt");
+    }
+    static void storeSettings(const QString& port)
+    {
+        QMap<QString, QString> keys = FullStoredSettings();
+        keys.insert("usbport", port);
+        WriteStoredSettings(keys);
     }
     static void writeSimData(const QStringList& lines)
     {
@@ -84,7 +92,7 @@ TEST_F(XMainTest, StartsWithoutHeadOrReplayQuietly)
 TEST_F(XMainTest, ARecordedLogTurnsOnReplayAndKeepsThePortShut)
 {
     writeSimData({"no message here"});
-    State.Settings.usbport = 3;  // as if loaded: the port must stay shut while replaying
+    storeSettings("3");  // the port must stay shut while replaying
     Main();
 
     EXPECT_TRUE(State.Link.Simulating);

@@ -3,56 +3,27 @@
 #include "MonitorState.h"
 #include "Registry.h"
 #include "Screen.h"
+#include "StoredSettings.h"
 #include "TempHome.h"
 
 #include <QDir>
-#include <QSettings>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The complete set of keys a previous run leaves behind.
-QMap<QString, QString> aFullStore()
-{
-    QMap<QString, QString> keys{{"Top", "150"},      {"Left", "300"},    {"usbport", "4"},   {"tempunit", "1"},
-                                {"windunit", "2"},   {"windowsize", "0"}, {"ontopf", "1"},   {"datafiletype", "1"},
-                                {"datafile", ""},    {"firmwfile", ""}};
-    for (const char* k : {"cafcl", "cafk", "cafvk", "cafd", "cafwt", "cafr", "cafca", "cafw", "cafvw", "catv", "catb", "cats"})
-        keys.insert(k, "1");
-    return keys;
-}
 
 class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         QDir(TestHome() + "/Documents/SkyreneII").removeRecursively();
-        store().clear();
+        WriteStoredSettings({});
         FreshState(&window);
         OpenLogs();
         window.EnsureLoaded();
         window.choices.OnScreen = true;
     }
     void TearDown() override { ClearMonitorState(); }
-
-    static QSettings& store()
-    {
-        static QSettings settings("TarnwickSystems", "SkyreneII");
-        return settings;
-    }
-    static void writeStore(const QMap<QString, QString>& keys)
-    {
-        store().clear();
-        for (auto it = keys.begin(); it != keys.end(); ++it)
-            store().setValue("SkyreneII/frmSkyrene." + it.key(), it.value());
-        store().sync();
-    }
-    static QString stored(const QString& name)
-    {
-        store().sync();
-        return store().value("SkyreneII/frmSkyrene." + name, "<missing>").toString();
-    }
 
     FakeClock clock;
     FakePump pump;
@@ -73,18 +44,18 @@ TEST_F(RegistryTest, AnEmptyStoreGivesDefaultsAMessageAndIsWrittenWhole)
     EXPECT_EQ(State.Settings.windowsize, 1);
     EXPECT_EQ(State.Settings.usbport, 0);
     EXPECT_EQ(State.Settings.TempUnitLabel, " C ");
-    EXPECT_EQ(stored("usbport"), "0");
-    EXPECT_EQ(stored("windowsize"), "1");
-    EXPECT_EQ(stored("datafile"), "");
-    EXPECT_EQ(stored("Top"), "120");
-    EXPECT_EQ(stored("Left"), "240");
-    EXPECT_EQ(stored("cats"), "0");
-    EXPECT_EQ(stored("serialguard"), "31416");
+    EXPECT_EQ(StoredSetting("usbport"), "0");
+    EXPECT_EQ(StoredSetting("windowsize"), "1");
+    EXPECT_EQ(StoredSetting("datafile"), "");
+    EXPECT_EQ(StoredSetting("Top"), "120");
+    EXPECT_EQ(StoredSetting("Left"), "240");
+    EXPECT_EQ(StoredSetting("cats"), "0");
+    EXPECT_EQ(StoredSetting("serialguard"), "31416");
 }
 
 TEST_F(RegistryTest, AGoodStoreIsReadWhole)
 {
-    writeStore(aFullStore());
+    WriteStoredSettings(FullStoredSettings());
     LoadSettings();
     const MonitorSettings& s = State.Settings;
     EXPECT_TRUE(window.errorLine.isEmpty());
@@ -122,13 +93,13 @@ TEST_F(RegistryTest, OneBadOrMissingKeyResetsEverySetting)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        QMap<QString, QString> keys = aFullStore();
+        QMap<QString, QString> keys = FullStoredSettings();
         keys.insert("datafile", TestHome() + "/data.txt");
         if (c.text)
             keys.insert(c.key, c.text);
         else
             keys.remove(c.key);
-        writeStore(keys);
+        WriteStoredSettings(keys);
         FreshState(&window);
         window.choices.OnScreen = true;
         LoadSettings();
@@ -136,7 +107,7 @@ TEST_F(RegistryTest, OneBadOrMissingKeyResetsEverySetting)
         EXPECT_EQ(State.Settings.usbport, 0) << "the stored port is lost as well";
         EXPECT_EQ(State.Settings.windowsize, 1);
         EXPECT_TRUE(State.Settings.datafile.isEmpty());
-        EXPECT_EQ(stored("usbport"), "0") << "the defaults are saved";
+        EXPECT_EQ(StoredSetting("usbport"), "0") << "the defaults are saved";
         EXPECT_TRUE(dialogs.shown.isEmpty()) << "nothing is probed";
     }
 }
@@ -159,9 +130,9 @@ TEST_F(RegistryTest, NumbersRoundHalvesToEvenAndPositionsOffScreenBecomeZero)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.text);
-        QMap<QString, QString> keys = aFullStore();
+        QMap<QString, QString> keys = FullStoredSettings();
         keys.insert(c.key, c.text);
-        writeStore(keys);
+        WriteStoredSettings(keys);
         FreshState(&window);
         LoadSettings();
         EXPECT_TRUE(window.errorLine.isEmpty()) << window.errorLine.toStdString();
@@ -172,9 +143,9 @@ TEST_F(RegistryTest, NumbersRoundHalvesToEvenAndPositionsOffScreenBecomeZero)
 
 TEST_F(RegistryTest, KeysBesideTheTwentyTwoNeverResetTheOthers)
 {
-    QMap<QString, QString> keys = aFullStore();
+    QMap<QString, QString> keys = FullStoredSettings();
     keys.insert("serialguard", "55555");
-    writeStore(keys);
+    WriteStoredSettings(keys);
     LoadSettings();
     EXPECT_TRUE(window.errorLine.isEmpty());
     EXPECT_EQ(State.Settings.usbport, 4);
@@ -190,10 +161,10 @@ TEST_F(RegistryTest, StoredPathsAreProbedAndAFailedOneIsClearedForTheRun)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("yesterday's line\r\n");
     old.close();
-    QMap<QString, QString> keys = aFullStore();
+    QMap<QString, QString> keys = FullStoredSettings();
     keys.insert("datafile", good);
     keys.insert("firmwfile", gone);
-    writeStore(keys);
+    WriteStoredSettings(keys);
 
     const auto started = pump.now();
     LoadSettings();
@@ -206,12 +177,12 @@ TEST_F(RegistryTest, StoredPathsAreProbedAndAFailedOneIsClearedForTheRun)
     EXPECT_TRUE(dialogs.shown[0].endsWith(", path\\name cleared to avoid further errors"));
     EXPECT_EQ(dialogs.titles[0], "SkyreneII");
     EXPECT_EQ(pump.now() - started, std::chrono::milliseconds(600)) << "six tries 100 ms apart";
-    EXPECT_EQ(stored("firmwfile"), gone) << "the store keeps the old path until the next save";
+    EXPECT_EQ(StoredSetting("firmwfile"), gone) << "the store keeps the old path until the next save";
 }
 
 TEST_F(RegistryTest, SaveTakesTheWindowsBoxesAndKeepsThePositionOfAMinimizedWindow)
 {
-    writeStore(aFullStore());
+    WriteStoredSettings(FullStoredSettings());
     window.choices.OnScreen = false;
     window.choices.TopTwips = 0;
     window.choices.OnTop = 0;
@@ -220,15 +191,15 @@ TEST_F(RegistryTest, SaveTakesTheWindowsBoxesAndKeepsThePositionOfAMinimizedWind
     State.Settings.datafile = "/tmp/a,b.txt";
     SaveSettings();
 
-    EXPECT_EQ(stored("Top"), "150");
-    EXPECT_EQ(stored("Left"), "300");
-    EXPECT_EQ(stored("ontopf"), "0");
-    EXPECT_EQ(stored("cafcl"), "1");
-    EXPECT_EQ(stored("cafr"), "1") << "Rain is box 8";
-    EXPECT_EQ(stored("cafca"), "0");
-    EXPECT_EQ(stored("cafvw"), "0");
-    EXPECT_EQ(stored("catb"), "1");
-    EXPECT_EQ(stored("datafile"), "/tmp/a,b.txt");
+    EXPECT_EQ(StoredSetting("Top"), "150");
+    EXPECT_EQ(StoredSetting("Left"), "300");
+    EXPECT_EQ(StoredSetting("ontopf"), "0");
+    EXPECT_EQ(StoredSetting("cafcl"), "1");
+    EXPECT_EQ(StoredSetting("cafr"), "1") << "Rain is box 8";
+    EXPECT_EQ(StoredSetting("cafca"), "0");
+    EXPECT_EQ(StoredSetting("cafvw"), "0");
+    EXPECT_EQ(StoredSetting("catb"), "1");
+    EXPECT_EQ(StoredSetting("datafile"), "/tmp/a,b.txt");
 
     FreshState(&window);
     LoadSettings();
