@@ -3,23 +3,7 @@
 #include "Logging.h"
 #include "MonitorState.h"
 
-void LinkFixture::SetUp()
-{
-    FreshState(&window);
-    window.EnsureLoaded();
-    OpenLogs();
-    DebugLog("T", "test start");
-    seen = 0;
-    newLogLines();
-    start = pump.now();
-}
-
-void LinkFixture::TearDown()
-{
-    State.Files.LongTermLog.close();
-}
-
-QStringList LinkFixture::newLogLines()
+QStringList DebugLogWatch::newLines()
 {
     const QStringList lines = ReadLines(State.Log.DebugLogName);
     QStringList fresh;
@@ -27,6 +11,26 @@ QStringList LinkFixture::newLogLines()
         fresh << lines[i].mid(23);
     seen = static_cast<int>(lines.size());
     return fresh;
+}
+
+void LinkTestBase::SetUp()
+{
+    FreshState(&window);
+    window.EnsureLoaded();
+    OpenLogs();
+    DebugLog("T", "test start");
+    log.newLines();
+}
+
+void LinkTestBase::TearDown()
+{
+    State.Files.LongTermLog.close();
+}
+
+void LinkFixture::SetUp()
+{
+    LinkTestBase::SetUp();
+    start = pump.now();
 }
 
 long long LinkFixture::elapsedMs() const
