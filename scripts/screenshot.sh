@@ -58,10 +58,14 @@ trap cleanup EXIT
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/TarnwickSystems" "$tmp/work"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Every key, since a missing one makes the monitor take the defaults for all.
 {
   echo '[SkyreneII]'
+  for key in Top Left usbport tempunit windunit ontopf datafiletype catb cats; do echo "frmSkyrene.$key=0"; done
   echo "frmSkyrene.windowsize=$size"
   for key in cafcl cafk cafvk cafd cafwt cafr cafca cafw cafvw catv; do echo "frmSkyrene.$key=1"; done
+  echo 'frmSkyrene.datafile='
+  echo 'frmSkyrene.firmwfile='
 } > "$XDG_CONFIG_HOME/TarnwickSystems/SkyreneII.conf"
 
 # The recorded log: the message in column 28, after a tilde in column 27.

@@ -11,8 +11,3 @@ int WindowHeightTwips(int16_t windowsize)
         return 4320;
     }
 }
-
-int TwipsToPixels(int twips, int dpi)
-{
-    return (twips * dpi + 720) / 1440;
-}

@@ -8,6 +8,3 @@ constexpr int WindowWidthTwips = 8400;
 
 // 13425 twips for size 2 (largest), 7890 for size 1 (normal), 4320 for any other value.
 int WindowHeightTwips(int16_t windowsize);
-
-// Twips to pixels at the given logical dots per inch.
-int TwipsToPixels(int twips, int dpi);

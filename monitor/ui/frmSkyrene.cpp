@@ -8,6 +8,7 @@
 #include "Alerts.h"
 #include "Beeper.h"
 #include "Conditions.h"
+#include "Screen.h"
 #include "Shape.h"
 #include "SoundPlayer.h"
 #include "WindowSize.h"
@@ -82,8 +83,7 @@ void frmSkyrene::ApplyWindowSize()
     const int16_t size = State.Settings.windowsize;
     normalBand->setVisible(size == 1 || size == 2);
     largeBand->setVisible(size == 2);
-    setFixedSize(TwipsToPixels(WindowWidthTwips, logicalDpiX()),
-                 TwipsToPixels(WindowHeightTwips(size), logicalDpiY()));
+    setFixedSize(TwipsToPixels(WindowWidthTwips), TwipsToPixels(WindowHeightTwips(size)));
     show();
 }
 
@@ -150,6 +150,11 @@ void frmSkyrene::ReportConditions()
 {
     EnsureLoaded();
     ::ReportConditions(*this);
+}
+
+void frmSkyrene::SetDebugText(const QString& text)
+{
+    txtDebug->setText(text);
 }
 
 void frmSkyrene::SetRoofCloseLabel(const QString& text)

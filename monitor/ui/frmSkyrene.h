@@ -39,6 +39,7 @@ public:
     void SetRainShape(uint32_t colour) override;
     void SetWetShape(uint32_t colour) override;
     void SetStarting(bool starting) override;
+    void SetDebugText(const QString& text) override;
 
     // StatusDisplay
     void ShowStatus(int box, const QString& text, uint32_t colour, int fontSize) override;

@@ -5,6 +5,7 @@
 #include "ColourHelpers.h"
 #include "Fakes.h"
 #include "MonitorState.h"
+#include "Screen.h"
 #include "Shape.h"
 #include "WindowSize.h"
 #include "frmSkyrene.h"
@@ -58,7 +59,7 @@ TEST_F(WindowTest, EachSizeHasItsHeightAndShowsItsControls)
         window.layout()->activate();
 
         EXPECT_TRUE(window.isVisible());
-        EXPECT_EQ(window.height(), TwipsToPixels(c.twips, window.logicalDpiY()));
+        EXPECT_EQ(window.height(), TwipsToPixels(c.twips));
         for (QWidget* w : always)
             EXPECT_TRUE(w->isVisible()) << w->metaObject()->className();
         for (QWidget* w : normal)
