@@ -6,6 +6,7 @@
 #include "Fakes.h"
 #include "MonitorState.h"
 #include "Screen.h"
+#include "SensorData.h"
 #include "Shape.h"
 #include "WindowSize.h"
 #include "frmSkyrene.h"
@@ -78,8 +79,12 @@ TEST_F(WindowTest, EachSizeHasItsHeightAndShowsItsControls)
     }
 }
 
-TEST_F(WindowTest, AVisualAlertShowsOnTheBoxAndRestoresAMinimizedWindow)
+TEST_F(WindowTest, AnAlertedRecordShowsOnTheWindowAndRestoresItWhenMinimized)
 {
+    // Very cloudy, very windy, rain below 0 C (snow), wet and raining, very light.
+    const QString record = QStringLiteral(
+        "D 0 3 3 3 1 0   -5.2  -1.5  45.5 W R  92   0.5  14.1   3  14.5 0   25  12.5     0     0     0  45  12  412"
+        "  520  512  530  300  180   5.0 180 12345 3  100");
     struct Case {
         const char* name;
         Qt::CheckState rainBox;
@@ -88,21 +93,20 @@ TEST_F(WindowTest, AVisualAlertShowsOnTheBoxAndRestoresAMinimizedWindow)
         bool restored;
         int32_t level;
     } cases[] = {
-        {"ticked", Qt::Checked, "RAIN", 0xFF, true, 2},
-        {"greyed counts as not ticked", Qt::PartiallyChecked, "Rain", 0x8000, false, 0},
+        {"ticked", Qt::Checked, "SNOW", 0xFF, true, 2},
+        {"greyed counts as not ticked", Qt::PartiallyChecked, "Snow", 0x8000, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window.showMinimized();
         ASSERT_TRUE(window.isMinimized());
+        State.Identity.FirmwareVer = 44;
         State.Link.StartupCountdown = 0;
-        State.Readings.RainCondCode = rainRain;
-        State.Readings.AmbTemp = 5;
         window.chkAlertFor[8]->setTristate(true);
         window.chkAlertFor[8]->setCheckState(c.rainBox);
         window.chkAlertType[0]->setChecked(true);
 
-        window.ReportConditions();
+        processsensordata(record);
 
         QLineEdit* box = window.txtAlertAlarmError[2];
         EXPECT_EQ(box->text(), QString::fromLatin1(c.word));
@@ -110,6 +114,11 @@ TEST_F(WindowTest, AVisualAlertShowsOnTheBoxAndRestoresAMinimizedWindow)
         EXPECT_EQ(box->font().pointSize(), 24);
         EXPECT_EQ(!window.isMinimized(), c.restored);
         EXPECT_EQ(State.Alert.BeepLevel, c.level);
+        EXPECT_EQ(window.txtAlertAlarmError[0]->text(), QStringLiteral("Very Cloudy"));
+        EXPECT_EQ(window.txtAlertAlarmError[3]->text(), QStringLiteral("Very Light"));
+        EXPECT_EQ(window.txtSkyTemp->text(), QStringLiteral("  -5.2") + QChar(0xB0) + 'C');
+        EXPECT_EQ(window.shaRain->FillColour(), FromBgr(0xFF0000));
+        EXPECT_EQ(window.shaWet->FillColour(), FromBgr(0xFFA000));
     }
 }
 
