@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Formatting.h"
+#include "LockedFile.h"
 #include "MonitorState.h"
 #include "Pump.h"
 #include "Report.h"
@@ -10,9 +11,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -29,42 +27,18 @@ QString secondsColumn()
     return FormatDblRight(seconds, QStringLiteral("00000"), 5);
 }
 
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// Opens the data file for writing, locked against other writers; readers
-// may still read it. It is emptied only once the lock is held, so that a
-// writer that holds it never loses its line to us.
-int openLocked(const QString& path, QString* description)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *description = systemError(errno);
-        return -1;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        ::close(fd);
-        *description = error == EWOULDBLOCK ? QStringLiteral("the file is locked by another program") : systemError(error);
-        return -1;
-    }
-    return fd;
-}
-
 // Empties the file and writes the whole line in one write; false with the
 // reason when that fails.
 bool writeLine(int fd, const QByteArray& bytes, QString* description)
 {
     if (::ftruncate(fd, 0) != 0) {
-        *description = systemError(errno);
+        *description = SystemErrorText(errno);
         return false;
     }
     const ssize_t written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
     if (written == bytes.size())
         return true;
-    *description = written < 0 ? systemError(errno) : QStringLiteral("only part of the line was written");
+    *description = written < 0 ? SystemErrorText(errno) : QStringLiteral("only part of the line was written");
     return false;
 }
 
@@ -101,7 +75,7 @@ void WriteDataFile(const DisplayTexts& texts)
     QFile& slot = State.Files.DataFile;
     QString description;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const int fd = openLocked(path, &description);
+        const int fd = OpenLockedForWriting(path, &description);
         if (fd < 0) {
             Pump::current().sleep(100);
             continue;
