@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int ConditionFontSize = 24;
-
 constexpr uint32_t Red = 0xFF;
 constexpr uint32_t Green = 0xC000;
 constexpr uint32_t LightRed = 0x8080FF;

@@ -5,6 +5,9 @@
 
 #include "StatusDisplay.h"
 
+// The font size of the four condition words in every style.
+constexpr int ConditionFontSize = 24;
+
 // The display styles: each sets the box's text colour, font size and text;
 // the three alert styles also restore a minimized main window.
 void ShowConditionAlarm(StatusDisplay& display, const QString& text, int16_t box);

@@ -5,6 +5,7 @@
 #include "frmSkyrene.h"
 
 #include "ColourHelpers.h"
+#include "Conditions.h"
 #include "Shape.h"
 
 #include <QFontDatabase>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int ConditionFontSize = 24;
+// The error line's reports come at this size; the box starts with it.
 constexpr int ErrorLineFontSize = 8;
 
 QLineEdit* readOnlyBox(QWidget* parent, const char* tip = nullptr)
