@@ -6,6 +6,7 @@
 #include "HeadSim.h"
 #include "MonitorState.h"
 #include "XMain.h"
+#include "clsComPort.h"
 #include "clsProtocol.h"
 
 #include <QCoreApplication>
@@ -214,6 +215,15 @@ TEST_F(LinkEndToEnd, AnUnpluggedHeadIsPickedUpAgainWhenItReturns)
     head.forget();
     EXPECT_TRUE(tickUntil([&] { return head.observed().requests >= 1; }, 5000));
     EXPECT_TRUE(newLogLines().contains("c0 OpenPort done, succeeded True"));
+    EXPECT_TRUE(proto->SendMsg("c"));
+}
+
+TEST_F(LinkEndToEnd, ASecondProgramCannotTakeTheHeldPort)
+{
+    clsComPort other(MakeSerialDevice());
+    EXPECT_FALSE(other.OpenPort(Port, 4800, "c"));
+    EXPECT_EQ(window.errorLine, QString("Cannot open Orvane on port COM%1").arg(Port));
+    // The holder goes on undisturbed.
     EXPECT_TRUE(proto->SendMsg("c"));
 }
 
