@@ -53,15 +53,15 @@ void countMessage(const QString& msg)
         count = 0;
 }
 
-// A status or identity message: its heading and line in the debug log, then
-// (after whatever the message sets off) a copy in the long-term log while
-// the next identity messages are to be kept there.
+// A status or identity message: its heading and line in the debug log.
 void logWithHeading(const QString& heading, const QString& line)
 {
     DebugLog(TagHeading, heading);
     DebugLog(TagMessage, line);
 }
 
+// The same at once in the long-term log, while the head's identity and status
+// messages are to be kept there (from start-up or a reset to the next "C").
 void copyToLongTerm(const QString& heading, const QString& line)
 {
     if (!State.Link.LogNextT)

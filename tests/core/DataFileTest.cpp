@@ -174,6 +174,16 @@ TEST_F(DataFileTest, AFileThatCannotBeOpenedIsTriedFourTimesThenReported)
     EXPECT_EQ(State.Link.TicksSinceData, 0);
 }
 
+TEST_F(DataFileTest, AFailedWriteIsReportedNotPassedOverInSilence)
+{
+    // A device that opens and locks but takes nothing.
+    State.Settings.datafile = "/dev/full";
+    Handle(GoodFields());
+    EXPECT_TRUE(window.errorLine.startsWith("For data file /dev/full error071: could not write, "))
+        << window.errorLine.toStdString();
+    EXPECT_EQ(State.Automation.DataReadyFlags[0], 1);
+}
+
 TEST_F(DataFileTest, AnotherWriterHoldingTheFileIsWaitedForThenReported)
 {
     Handle(GoodFields());
