@@ -6,6 +6,8 @@
 #
 #   scripts/screenshot.sh [--build DIR] [--size 0|1|2] [--scene clear|cloudy|rain] [--out FILE.png]
 #
+# Without --out the picture goes to DIR/screenshots/size<N>-<scene>.png.
+#
 # It installs the virtual display and ImageMagick when they are missing; they
 # are needed only here, not for building or testing.
 set -euo pipefail
@@ -24,8 +26,11 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--build DIR] [--size 0|1|2] [--scene clear|cloudy|rain] [--out FILE.png]" >&2; exit 2 ;;
   esac
 done
-out=${out:-$top/screenshot-size$size-$scene.png}
 program="$top/$build/bin/SkyreneII"
+if [ -z "$out" ]; then
+  mkdir -p "$top/$build/screenshots"
+  out="$top/$build/screenshots/size$size-$scene.png"
+fi
 [ -x "$program" ] || { echo "No monitor at $program: build it first (make build)." >&2; exit 1; }
 
 if ! command -v Xvfb >/dev/null || ! command -v import >/dev/null || ! command -v xwininfo >/dev/null; then
