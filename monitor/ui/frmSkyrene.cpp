@@ -18,6 +18,7 @@
 frmSkyrene::frmSkyrene()
 {
     BuildControls();
+    ConnectHandlers();
 }
 
 void frmSkyrene::EnsureLoaded()
@@ -34,7 +35,8 @@ void frmSkyrene::Form_Load()
     State.Alert.ErrorLineCountdown = 0;
     State.Link.TicksSinceData = 160;
     State.Cal.CalPhase = 0;
-    Starting = true;
+    Busy = 0;
+    watch = NoDataWatch{};
     SoundPlayer::current().open();
     // The cloud, wind and rain boxes take the window's colour; the daylight
     // box and the error line keep their own.
@@ -68,13 +70,14 @@ void frmSkyrene::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void frmSkyrene::InstallReg()
-{
-    EnsureLoaded();
-}
-
 void frmSkyrene::tmrTic()
 {
+    switch (TickNoDataWatch(watch)) {
+    case MsgIndicator::Green: shaMsg->SetFillColour(FromBgr(0x8000)); break;
+    case MsgIndicator::Red: shaMsg->SetFillColour(FromBgr(0xFF)); break;
+    case MsgIndicator::Background: shaMsg->SetFillColour(palette().color(QPalette::Window)); break;
+    case MsgIndicator::Unchanged: break;
+    }
 }
 
 void frmSkyrene::ApplyWindowSize()
@@ -187,7 +190,7 @@ void frmSkyrene::SetWetShape(uint32_t colour)
 
 void frmSkyrene::SetStarting(bool starting)
 {
-    Starting = starting;
+    watch.Starting = starting;
 }
 
 void frmSkyrene::ShowStatus(int box, const QString& text, uint32_t colour, int fontSize)

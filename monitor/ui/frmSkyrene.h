@@ -2,6 +2,7 @@
 // The monitor's main window.
 
 #include "MonitorWindow.h"
+#include "NoDataWatch.h"
 #include "StatusDisplay.h"
 
 #include <QCheckBox>
@@ -117,6 +118,22 @@ private:
     void BuildSmallBand();
     void BuildNormalBand();
     void BuildLargeBand();
+    void ConnectHandlers();
+
+    // The handlers of the window's controls.
+    template <typename Work>
+    void Guarded(Work work);
+    void SetOnTop(int16_t v);
+    void chkAlertFor_Click(int index);
+    void chkAlertType_Click(int index);
+    void chkOnTop_Click();
+    void chkLarge_Click();
+    void cmdSend_Click();
+    void cmdSetSerNum_Click();
+    void cmdResetOrvaneII_Click();
+    void cmdSetup_Click();
+    void cmdClearErr_Click();
+    void txtSecretCode_Change();
 
     // The three bands of the window, one for each size.
     QWidget* smallBand = nullptr;
@@ -124,5 +141,8 @@ private:
     QWidget* largeBand = nullptr;
 
     bool loaded = false;
-    bool Starting = false;
+    // A handler of the window runs: 1 while it does, 0 otherwise.
+    int16_t Busy = 0;
+    // Starting, NoData and LastOpenTick of the window's tick.
+    NoDataWatch watch;
 };

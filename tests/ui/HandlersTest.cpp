@@ -1,0 +1,241 @@
+// The main window's handlers against the head simulator on the real link.
+
+#include "AudioFakes.h"
+#include "Fakes.h"
+#include "HeadSim.h"
+#include "Logging.h"
+#include "MonitorState.h"
+#include "StoredSettings.h"
+#include "TempHome.h"
+#include "clsProtocol.h"
+#include "frmSetup.h"
+#include "frmSkyrene.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+using headsim::AckMode;
+using headsim::Received;
+
+using Tones = std::vector<std::pair<int, int>>;
+const Tones oneAckTone{{2500, 400}};
+
+class HandlersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(TestHome() + "/Documents/SkyreneII").removeRecursively();
+        WriteStoredSettings(FullStoredSettings());
+        FreshState(&window);
+        State.Settings.serialguard = "31416";
+        State.Settings.codelarge = "zdf";
+        State.Settings.codeservice1 = "zkb";
+        State.Settings.codeservice2 = "zkc";
+        State.Settings.codeservice3 = "zke";
+        State.Settings.codeservice4 = "zkg";
+        State.Settings.codecalstep1 = "zkt";
+        OpenLogs();
+        window.EnsureLoaded();
+        ASSERT_TRUE(head.start());
+        State.Link.Proto = new clsProtocol;
+        ASSERT_TRUE(State.Link.Proto->OpenProtocol(6, 4800, "c"));
+        State.Link.ProtocolOpen = true;
+        head.forget();
+    }
+    void TearDown() override
+    {
+        delete State.Link.Proto;
+        ClearMonitorState();
+    }
+
+    QStringList debugLines() { return ReadLines(State.Log.DebugLogName); }
+    std::vector<std::string> frames() { return head.observed().frameTexts(); }
+
+    RecordingBeeper beeper;
+    RecordingSoundPlayer player;
+    EndProgramRecorder endProgram;
+    headsim::HeadSim head{6};
+    frmSkyrene window;
+};
+
+TEST_F(HandlersTest, SendBeepsOnlyWhenTheHeadAcknowledges)
+{
+    window.txtSend->setText("x 12");
+    window.cmdSend->click();
+    EXPECT_EQ(frames(), std::vector<std::string>{"x 12"});
+    EXPECT_EQ(beeper.tones, oneAckTone);
+    EXPECT_EQ(window.txtSend->text(), "x 12") << "the box keeps its text";
+
+    head.setAckMode(AckMode::Refuse);
+    window.cmdSend->click();
+    EXPECT_EQ(beeper.tones.size(), 1u);
+}
+
+TEST_F(HandlersTest, ACommentIsLoggedNotSent)
+{
+    for (const char* text : {"'", "'focus at 21:00"}) {
+        window.txtSend->setText(text);
+        window.cmdSend->click();
+        EXPECT_EQ(debugLines().last(), State.Log.TimeStamp + " ' " + " " + QString(text).mid(1));
+    }
+    EXPECT_TRUE(frames().empty());
+    EXPECT_EQ(beeper.tones.size(), 2u);
+}
+
+TEST_F(HandlersTest, SerialNumberIsSentWithItsGuardThenTheHeadIsAskedToReport)
+{
+    for (AckMode mode : {AckMode::Ack, AckMode::Refuse}) {
+        head.setAckMode(mode);
+        head.forget();
+        beeper.tones.clear();
+        window.txtNewSerialNum->setText("01234");
+        window.cmdSetSerNum->click();
+        EXPECT_EQ(frames(), std::vector<std::string>({"i 31416 01234", "c"}));
+        EXPECT_EQ(beeper.tones, oneAckTone) << "whatever the head answered";
+    }
+}
+
+TEST_F(HandlersTest, ResetSendsThePulseAndSaysSo)
+{
+    window.cmdResetOrvaneII->click();
+    EXPECT_TRUE(head.waitForReceived(Received::Kind::Reset, 1, 2s));
+    for (const Received& r : head.observed().received)
+        if (r.kind == Received::Kind::Reset)
+            EXPECT_EQ(r.baud, 1200);
+    EXPECT_EQ(window.txtDebug->text(), "RAM dump started");
+    EXPECT_EQ(debugLines().filter(" h Reset Head Requested").size(), 1);
+    EXPECT_EQ(beeper.tones, oneAckTone);
+}
+
+TEST_F(HandlersTest, HiddenCodesSendTheirCommandsAndEmptyTheBox)
+{
+    const struct {
+        const char* code;
+        const char* command;
+    } cases[] = {{"zkb", "j 0"}, {"zkc", "j 1"}, {"zke", "m"}, {"zkg", "j"}, {"zkt", "w"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        head.forget();
+        beeper.tones.clear();
+        window.txtSecretCode->setText(c.code);
+        EXPECT_EQ(frames(), std::vector<std::string>{c.command});
+        EXPECT_EQ(beeper.tones, oneAckTone);
+        EXPECT_TRUE(window.txtSecretCode->text().isEmpty());
+    }
+    head.forget();
+    for (const char* text : {"zkbx", "ZKB", "zk"}) {
+        window.txtSecretCode->setText(text);
+        EXPECT_EQ(window.txtSecretCode->text(), text) << "no code matches";
+    }
+    EXPECT_TRUE(head.forget().frameTexts().empty());
+}
+
+TEST_F(HandlersTest, ARenamedCodeTakesThePlaceOfTheOldOne)
+{
+    State.Settings.codeservice3 = "qqq";
+    window.txtSecretCode->setText("zke");
+    EXPECT_EQ(window.txtSecretCode->text(), "zke");
+    window.txtSecretCode->setText("qqq");
+    EXPECT_EQ(frames(), std::vector<std::string>{"m"});
+}
+
+TEST_F(HandlersTest, WhileReplayingHeadCommandsAreRefusedButTheLargeWindowCodeWorks)
+{
+    State.Link.Simulating = true;
+    window.txtSend->setText("x");
+    window.cmdSend->click();
+    window.cmdSetSerNum->click();
+    window.cmdResetOrvaneII->click();
+    window.txtSecretCode->setText("zkb");
+    EXPECT_EQ(window.txtSecretCode->text(), "zkb");
+    EXPECT_TRUE(head.observed().received.empty()) << "nothing at all reached the head";
+    EXPECT_TRUE(beeper.tones.empty());
+
+    window.txtSecretCode->setText("zdf");
+    EXPECT_EQ(State.Settings.windowsize, 2);
+    EXPECT_TRUE(window.chkLarge->isChecked());
+    EXPECT_TRUE(window.txtSecretCode->text().isEmpty());
+    EXPECT_EQ(beeper.tones.size(), 1u);
+}
+
+TEST_F(HandlersTest, NoGuardedControlActsWhileTheSetupDialogIsOpen)
+{
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        auto* setup = qobject_cast<frmSetup*>(QApplication::activeModalWidget());
+        dialogSeen = setup != nullptr;
+        window.txtSend->setText("x");
+        window.cmdSend->click();
+        window.cmdSetSerNum->click();
+        window.cmdResetOrvaneII->click();
+        window.txtSecretCode->setText("zkb");
+        window.chkAlertFor[3]->click();
+        window.txtLastError->setText("12:00");
+        window.cmdClearErr->click();  // not guarded
+        if (setup)
+            setup->accept();
+    });
+    window.cmdSetup->click();
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(head.observed().received.empty());
+    EXPECT_TRUE(beeper.tones.empty());
+    EXPECT_EQ(window.txtSecretCode->text(), "zkb");
+    EXPECT_EQ(StoredSetting("cafca"), "1") << "the alert box's click did not save";
+    EXPECT_TRUE(window.txtLastError->text().isEmpty());
+}
+
+TEST_F(HandlersTest, TheLargeBoxKeepsTheLargestSizeWhileTicked)
+{
+    State.Settings.windowsize = 2;
+    window.chkLarge->setChecked(true);
+    window.chkLarge->click();  // cleared
+    EXPECT_EQ(State.Settings.windowsize, 0);
+    EXPECT_EQ(StoredSetting("windowsize"), "0");
+    window.chkLarge->click();  // ticked again
+    EXPECT_EQ(State.Settings.windowsize, 1);
+
+    State.Settings.windowsize = 2;
+    window.chkLarge->setChecked(false);
+    State.Settings.windowsize = 2;
+    window.chkLarge->setChecked(true);
+    EXPECT_EQ(State.Settings.windowsize, 2) << "ticking the box while the size is 2 keeps it";
+}
+
+TEST_F(HandlersTest, InstallRegShowsAndStoresTheLoadedSettings)
+{
+    MonitorSettings& s = State.Settings;
+    s.ontopf = 1;
+    s.windowsize = 1;
+    s.cafcl = 1;  // Clear: box 0
+    s.cafr = 1;   // Rain: box 8
+    s.cafca = 1;  // Calm: box 3
+    s.cats = 1;   // Sound: type box 2
+    s.windunit = 1;
+    window.InstallReg();
+
+    EXPECT_TRUE(window.chkOnTop->isChecked());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window.chkLarge->isChecked());
+    EXPECT_EQ(State.Settings.WindUnitLabel, "M ");
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(window.chkAlertFor[static_cast<size_t>(i)]->isChecked(), i == 0 || i == 8 || i == 3) << i;
+    EXPECT_TRUE(window.chkAlertType[2]->isChecked());
+    EXPECT_FALSE(window.chkAlertType[0]->isChecked());
+    EXPECT_EQ(StoredSetting("cafr"), "1");
+    EXPECT_EQ(StoredSetting("cafd"), "0");
+    EXPECT_EQ(StoredSetting("ontopf"), "1");
+    EXPECT_EQ(StoredSetting("cats"), "1");
+}
+
+} // namespace
