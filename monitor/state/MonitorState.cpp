@@ -19,6 +19,7 @@ void ClearMonitorState()
     State.Log = {};
     State.Cal = {};
     State.Automation = {};
+    State.Proc = {};
     State.Load = {};
     State.Window = nullptr;
     State.SettingsApplied = false;

@@ -185,6 +185,12 @@ struct AutomationState {
     int32_t LastInstanceIndex = 0;
 };
 
+// The outside computation program that a calibration starts.
+struct ProcessRun {
+    qint64 ProcInfo = 0;  // its process id; 0 while none was started
+    QString StartInfo;    // the folder it was started in, where the exchange files lie
+};
+
 struct LoadProgress {
     int16_t LinesRemaining = 0;
     int16_t TotalLines = 0;
@@ -202,6 +208,7 @@ struct MonitorState {
     LogState Log;
     CalibrationState Cal;
     AutomationState Automation;
+    ProcessRun Proc;
     LoadProgress Load;
     // The main window, reached through the interface that the lower modules
     // need of it; start-up wires it in before anything reports.
