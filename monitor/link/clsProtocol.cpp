@@ -294,6 +294,11 @@ bool clsProtocol::SendMsg(const QString& msg)
 
 void clsProtocol::ResetOrvane()
 {
+    // Like every command, the reset is refused while the link is closed:
+    // there is no head to poll for it, and waiting would only try to reopen
+    // a port that the link does not hold.
+    if (!State.Link.ProtocolOpen)
+        return;
     Waiter me;
     WaiterScope scope(*this, me);
     dropPending();

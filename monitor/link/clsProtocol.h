@@ -34,6 +34,7 @@ public:
     // Forgets the pending message.
     void CancelMsg();
     // Has the head reset at its next poll; waits at most 10 s for that poll.
+    // Nothing happens while the link is closed.
     void ResetOrvane();
     void Purge();
     // One step of the link; returns the payload of a good data frame, else "".

@@ -201,10 +201,11 @@ TEST_F(ProtocolTest, PurgeEmptiesTheBufferAndForgetsThePendingMessage)
     EXPECT_TRUE(dev->written.startsWith(stx("a\n")));
 }
 
-TEST_F(ProtocolTest, SendMsgWithTheLinkClosedReturnsAtOnce)
+TEST_F(ProtocolTest, CommandsWithTheLinkClosedReturnAtOnce)
 {
     EXPECT_FALSE(proto->SendMsg("c"));
-    EXPECT_TRUE(dev->written.isEmpty());
+    proto->ResetOrvane();
+    EXPECT_TRUE(dev->events.isEmpty());
     EXPECT_EQ(newLogLines(), QStringList());
     EXPECT_EQ(elapsedMs(), 0);
 }
