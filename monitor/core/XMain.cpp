@@ -9,6 +9,7 @@
 #include "Report.h"
 #include "Shutdown.h"
 #include "Timers.h"
+#include "HostCommands.h"
 #include "clsProtocol.h"
 
 #include <cstdlib>
@@ -112,7 +113,7 @@ void Main()
         return;
 
     if (!State.Link.Simulating)
-        State.Link.Proto->SendMsg(QStringLiteral("c"));
+        State.Link.Proto->SendMsg(CmdReport);
     setBusyFlags(false);
 }
 
