@@ -81,11 +81,16 @@ void WriteDataFile(const DisplayTexts& texts)
             continue;
         }
         slot.setFileName(path);
-        if (!slot.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        const bool opened =
+            slot.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+        if (!opened) {
+            // The descriptor is not the slot's: close it here, and never write through it.
+            description = slot.errorString();
             ::close(fd);
+        }
         const QByteArray bytes =
             DataFileLine(texts, DayNumber(Clock::current().localNow())).toLatin1() + QByteArrayLiteral("\r\n");
-        const bool written = writeLine(fd, bytes, &description);
+        const bool written = opened && writeLine(fd, bytes, &description);
         // Closing the file releases the lock.
         slot.close();
         if (!written)
