@@ -115,6 +115,8 @@ TEST_F(IncomingMsgsTest, HeadingsStandAboveTheirMessages)
 TEST_F(IncomingMsgsTest, DataHeadingComesBeforeTheFirstRecordAndAgainTenMessagesLater)
 {
     const QString heading = "h " + DataHeading();
+    EXPECT_EQ(DataHeading(), "  D E C W R 1 c    SKY   AMB  WIND w r HUM   DEW  CASE HEA  BLKT H  PWR WNDTD WDROP  WAVG"
+                             "  WDRY RHT AHT ASKY ACSE APSV ABLK AWND AVNE DKMPH VNE RWOSC D ADAY  PH CN T S");
     EXPECT_EQ(DataHeading().size(), 167);
     ProcessMsg("Q");  // the counter rests at 0 until a data record
     ProcessMsg("D 1");
