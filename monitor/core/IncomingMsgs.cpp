@@ -70,6 +70,19 @@ void copyToLongTerm(const QString& heading, const QString& line)
     LongTermLogNow(TagMessage, line);
 }
 
+// While a calibration runs, its log also keeps the head's identity and
+// calibration statuses, each under its heading (the debug heading without its
+// letter); a failed write is passed over, as every write to that log is.
+void copyToCalLog(const QString& heading, const QString& line)
+{
+    QFile& log = State.Files.CalLog;
+    if (!State.Cal.CalLogActive || !log.isOpen())
+        return;
+    const QString& stamp = State.Log.TimeStamp;
+    log.write((stamp + QStringLiteral(" H ") + heading.mid(4)).toLatin1() + "\r\n");
+    log.write((stamp + ' ' + line).toLatin1() + "\r\n");
+}
+
 void processData(const QString& msg)
 {
     const QString line = QStringLiteral(" ~") + msg + QStringLiteral("~ ") + dataSuffix();
@@ -100,6 +113,7 @@ void processIdentity(const QString& msg)
     const QString line = QStringLiteral(" ~") + msg + QStringLiteral("~ ") + ProgramVersion;
     logWithHeading(IdentityHeading(), line);
     ParseTMsg(msg);
+    copyToCalLog(IdentityHeading(), msg + QStringLiteral("  ") + ProgramVersion);
     copyToLongTerm(IdentityHeading(), line);
 }
 
@@ -108,6 +122,7 @@ void processThermopileCal(const QString& msg)
     const QString line = messageText(msg);
     logWithHeading(ThermopileHeading, line);
     State.Identity.ThermopileCalStatus = calStatus(msg);
+    copyToCalLog(ThermopileHeading, msg);
     if (State.Link.LogNextT) {
         copyToLongTerm(ThermopileHeading, line);
         State.Link.LogNextT = false;
@@ -119,6 +134,7 @@ void processWetnessCal(const QString& msg)
     const QString line = messageText(msg);
     logWithHeading(WetnessCalHeading, line);
     State.Identity.WetCalStatus = calStatus(msg);
+    copyToCalLog(WetnessCalHeading, msg);
     copyToLongTerm(WetnessCalHeading, line);
 }
 

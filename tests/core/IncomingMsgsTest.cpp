@@ -163,6 +163,35 @@ TEST_F(IncomingMsgsTest, IdentityAndStatusMessagesGoToTheLongTermLogUntilTheNext
                                   "h   W Case Ambt Wavgw Wavgc Nomos Rawwt Wetav", "M  ~W 3~"}));
 }
 
+TEST_F(IncomingMsgsTest, WhileACalibrationRunsItsLogKeepsTheIdentityAndCalibrationStatuses)
+{
+    QFile& log = State.Files.CalLog;
+    log.setFileName(TestHome() + "/cal1234.txt");
+    QFile::remove(log.fileName());
+    ASSERT_TRUE(log.open(QIODevice::Append));
+    const QString identity = "T 1234 44 0 -13.5 -2.2 10 30 5 200 0 8 512 0 0 0 0 0";
+    ProcessMsg(identity);  // not yet active: nothing
+    State.Cal.CalLogActive = true;
+    for (const QString& msg : {identity, QStringLiteral("C 4 1.5"), QStringLiteral("K 7 1"), QStringLiteral("W 3"),
+                               QStringLiteral("I 1234 44 0 0 0 0"), QStringLiteral("Q")})
+        ProcessMsg(msg);
+    State.Cal.CalLogActive = false;
+    ProcessMsg("C 5");
+    log.close();
+
+    const QString t = State.Log.TimeStamp;
+    EXPECT_EQ(ReadFileText(log.fileName()),
+              t + " H  Ser# Firmw Serrs  Cldy VCldy Windy VWindy  Rain   Wet  DC   Day  Vday  Ty SNBot SNTop EV WCC  "
+                  "SkyrV\r\n" +
+                  t + " " + identity + "  3.007\r\n" + t + " H V          K     d  offs\r\n" + t + " C 4 1.5\r\n" + t +
+                  " H V Factr Rawav Case Ambt Nomos Oscdry Minwav Dif\r\n" + t + " K 7 1\r\n");
+
+    // Without an open log an active calibration writes nothing and nothing fails.
+    State.Cal.CalLogActive = true;
+    ProcessMsg("K 8");
+    EXPECT_EQ(State.Identity.WetCalStatus, "8");
+}
+
 TEST_F(IncomingMsgsTest, DataRecordsAreGatedToTheLongTermLogEveryHalfHour)
 {
     clock.set(2024, 1, 15, 21, 29, 58);
