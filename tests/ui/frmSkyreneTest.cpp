@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,28 @@ TEST_F(WindowTest, ShowdataPutsTheReadingsAndTheIdentityIntoTheBoxes)
     EXPECT_EQ(window.txtSensorHeadInfo->text(), QString());
     EXPECT_EQ(window.txtFirmWVersion->text(), QStringLiteral("44"));
     EXPECT_EQ(window.txtEeversion->text(), QString());
+}
+
+TEST_F(WindowTest, ShowdataWritesTheLocalesDecimalSeparator)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German));
+    HeadReadings& r = State.Readings;
+    r.RelSkyTemp = -25.3;
+    r.AmbTemp = 12.3;
+    r.WindSpeed = 36;
+    r.WindTempDif = 2.5;
+    State.Settings.tempunit = 1;
+    State.Settings.windunit = 1;
+
+    window.showdata();
+    QLocale::setDefault(before);
+
+    const QString deg(QChar(0xB0));
+    EXPECT_EQ(window.txtSkyTemp->text(), QStringLiteral(" -45,5") + deg + 'F');
+    EXPECT_EQ(window.txtAmbientTemp->text(), QStringLiteral("  54,1") + deg + 'F');
+    EXPECT_EQ(window.txtWind->text(), QStringLiteral("  22,4 mph"));
+    EXPECT_EQ(window.txtWindDif->text(), QStringLiteral("  4,5") + deg + 'F');
 }
 
 TEST_F(WindowTest, ASilentHeadTurnsTheRainAndWetIndicatorsBackToTheWindowColour)
