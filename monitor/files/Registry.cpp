@@ -12,6 +12,7 @@
 
 #include <QSettings>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -170,10 +171,13 @@ bool probeDataFile(const QString& path, bool atStart, QString* description)
         return false;
     }
     bool ok = ::ftruncate(fd, 0) == 0;
-    if (ok && atStart)
-        ok = slot.write("\r\n", 2) == 2;
     if (!ok)
-        *description = slot.errorString();
+        *description = SystemErrorText(errno);
+    if (ok && atStart) {
+        ok = slot.write("\r\n", 2) == 2;
+        if (!ok)
+            *description = slot.errorString();
+    }
     slot.close();
     return ok;
 }
