@@ -102,6 +102,19 @@ TEST_F(XMainTest, ARecordedLogTurnsOnReplayAndKeepsThePortShut)
     EXPECT_EQ(debugLines().last(), "2024-01-05 12:34:56.78 B main start up simulation");
 }
 
+TEST_F(XMainTest, ARecordedLogThatCannotBeReadCountsAsAbsent)
+{
+    QDir().mkpath("simdata.txt");  // a folder by that name cannot be read as a file
+    storeSettings("3");
+    Main();
+    QDir("simdata.txt").removeRecursively();
+
+    EXPECT_FALSE(State.Link.Simulating);
+    EXPECT_FALSE(window.calls.contains("ShowSimulating"));
+    EXPECT_TRUE(debugLines().filter(" B main start up simulation").isEmpty());
+    EXPECT_EQ(debugLines().filter(" B main start up protocol").size(), 1) << "the stored port is used instead";
+}
+
 TEST_F(XMainTest, ATimerThatCannotBeCreatedEndsTheProgramWithItsMessage)
 {
     const struct {
@@ -179,6 +192,24 @@ TEST_F(XMainDeathTest, ShutDownWritesOneLineToEachLogAndEndsTheProcess)
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(debugLines(), QStringList({"", "", startUpLine, "2024-01-05 12:40:00.00   SkyreneII Shut Down"}));
     EXPECT_EQ(longTermLines(), QStringList({"", "", startUpLine, "2024-01-05 12:40:00.00   SkyreneII Shut Down"}));
+}
+
+TEST_F(XMainDeathTest, AShutDownDuringStartUpLeavesTheStoredSettingsAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    QDir().mkpath(TestHome() + logFolder + "longtermlog.txt");  // the long-term log cannot be opened
+    EXPECT_EXIT(
+        {
+            InstallEndProgram(EndProgramSteps);
+            Main();
+            std::_Exit(3);  // never reached: the failed log ends the program
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The window's boxes were never set from the store; saving them would have cleared these.
+    EXPECT_EQ(StoredSetting("cafcl"), "1");
+    EXPECT_EQ(StoredSetting("catv"), "1");
+    EXPECT_EQ(StoredSetting("Top"), "150");
+    EXPECT_EQ(debugLines().last(), "2024-01-05 12:34:56.78   SkyreneII Shut Down");
 }
 
 TEST_F(XMainDeathTest, ADebugLogFailingDuringShutDownDoesNotStopIt)
