@@ -1,7 +1,8 @@
 #pragma once
 // The head's messages: each is logged (under its heading where its kind has
-// one), some are copied to the long-term log, and the identity message "T"
-// and the data record "D" go on to their parsers.
+// one), some are copied to the long-term log and, while a calibration runs, to
+// its log, and the identity message "T" and the data record "D" go on to their
+// parsers.
 
 #include <QString>
 
