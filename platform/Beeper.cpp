@@ -65,6 +65,10 @@ void Beeper::beep(int frequencyHz, int durationMs)
     if (device.isNull() || durationMs <= 0)
         return;
     const QAudioFormat format = toneFormat(device);
+    // A device that offers no usable format gets no tone: the samples could
+    // not be laid out in it.
+    if (!format.isValid())
+        return;
     const QByteArray samples = makeTone(format, frequencyHz, durationMs);
 
     // The whole tone goes into the sink's buffer and the sound system plays it
