@@ -5,6 +5,7 @@
 #include "HeadSim.h"
 #include "Logging.h"
 #include "MonitorState.h"
+#include "Report.h"
 #include "StoredSettings.h"
 #include "TempHome.h"
 #include "clsProtocol.h"
@@ -68,6 +69,34 @@ protected:
     headsim::HeadSim head{6};
     frmSkyrene window;
 };
+
+TEST(WindowLifecycle, AReportBeforeTheLoadLoadsTheWindowFirstAndClosingItShutsDownOnce)
+{
+    QDir(TestHome() + "/Documents/SkyreneII").removeRecursively();
+    RecordingSoundPlayer player;
+    EndProgramRecorder endProgram;
+    frmSkyrene window;
+    FreshState(&window);
+    OpenLogs();
+    State.Cal.CalPhase = 5;
+
+    ReportMessage("  Regname cats, bad value, not in registry, min 0, max 1 - using defaults");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(player.calls, QStringList{"Open"});
+    EXPECT_EQ(State.Link.StartupCountdown, 80);
+    EXPECT_EQ(State.Link.TicksSinceData, 160);
+    EXPECT_EQ(State.Cal.CalPhase, 0);
+    EXPECT_EQ(State.Alert.ErrorLineCountdown, 5) << "the load's start values come before the report";
+    EXPECT_EQ(window.txtAlertAlarmError[4]->text(), "  Regname cats, bad value, not in registry, min 0, max 1 - using defaults");
+
+    window.close();
+    EXPECT_EQ(endProgram.calls(), 1);
+    EXPECT_EQ(player.calls, QStringList({"Open", "Close"}));
+    window.show();
+    window.close();  // closed again by the shut-down itself: nothing more
+    EXPECT_EQ(endProgram.calls(), 1);
+    ClearMonitorState();
+}
 
 TEST_F(HandlersTest, SendBeepsOnlyWhenTheHeadAcknowledges)
 {
