@@ -213,7 +213,7 @@ public:
     {
         if (fd < 0)
             return EBADF;
-        return ::tcflush(fd, TCIOFLUSH) == 0 ? 0 : errno;
+        return ::tcflush(fd, TCIFLUSH) == 0 ? 0 : errno;
     }
 
     void close() override

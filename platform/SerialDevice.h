@@ -46,7 +46,10 @@ public:
     [[nodiscard]] virtual int write(const char* buf, int len, int& written) = 0;
     // Waits until every byte written has been handed to the line.
     [[nodiscard]] virtual int drain() = 0;
-    // Throws away the bytes received and not yet read, and those not yet sent.
+    // Throws away the bytes received and not yet read. What was written is
+    // left alone: after a drain nothing of it waits on a real port, and on a
+    // pseudo-terminal throwing away output would take the written bytes from
+    // the other end before it has read them.
     [[nodiscard]] virtual int flush() = 0;
     virtual void close() = 0;
 };

@@ -15,10 +15,6 @@ namespace {
 // ends early when 6 ms pass between two bytes.
 constexpr SerialTimeouts ReadTimeouts{6, 1, 1};
 
-// On a pseudo-terminal tcdrain() returns at once and a flush right after a
-// write can still throw the byte away; this lets it leave first.
-constexpr int SettleBeforeFlushMs = 2;
-
 } // namespace
 
 clsComPort::clsComPort(std::unique_ptr<SerialDevice> device)
@@ -166,9 +162,9 @@ bool clsComPort::WriteLine(const QString& msg)
 void clsComPort::PurgePort()
 {
     if (Port->isOpen()) {
-        // What was written before the purge still goes out; only what arrived is thrown away.
+        // What was written before the purge still goes out (the reset's zero
+        // byte above all); only what arrived is thrown away.
         (void)Port->drain();
-        Pump::current().sleep(SettleBeforeFlushMs);
         (void)Port->flush();
     }
     RxCount = 0;
