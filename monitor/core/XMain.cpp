@@ -184,5 +184,8 @@ void EndProgramSteps()
         State.Files.SimFile.close();
     if (State.Window)
         State.Window->UnloadAll();
+    // The process ends without the runtime's own clean-up: a file still open
+    // (a calibration's log) is closed here, or its last lines would be lost.
+    CloseFileSlots();
     std::_Exit(0);
 }

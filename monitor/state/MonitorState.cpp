@@ -2,11 +2,26 @@
 
 MonitorState State;
 
+namespace {
+
+std::array<QFile*, 9> fileSlots()
+{
+    return {&State.Files.DebugLog, &State.Files.DataFile, &State.Files.CalLog, &State.Files.CalDataIn,
+            &State.Files.CalDataOut, &State.Files.CalDataFlag, &State.Files.LongTermLog,
+            &State.Files.FirmwareFile, &State.Files.SimFile};
+}
+
+} // namespace
+
+void CloseFileSlots()
+{
+    for (QFile* f : fileSlots())
+        f->close();
+}
+
 void ClearMonitorState()
 {
-    for (QFile* f : {&State.Files.DebugLog, &State.Files.DataFile, &State.Files.CalLog, &State.Files.CalDataIn,
-                     &State.Files.CalDataOut, &State.Files.CalDataFlag, &State.Files.LongTermLog,
-                     &State.Files.FirmwareFile, &State.Files.SimFile}) {
+    for (QFile* f : fileSlots()) {
         f->close();
         f->setFileName(QString());
     }

@@ -220,6 +220,10 @@ struct MonitorState {
 
 extern MonitorState State;
 
+// Closes every file that is still open, so that what was written to it
+// reaches the disk before the process ends.
+void CloseFileSlots();
+
 // Returns the state to what it holds before start-up runs: every field zero,
 // empty or false, every file closed, no link object.
 void ClearMonitorState();

@@ -185,6 +185,11 @@ TEST_F(XMainDeathTest, ShutDownWritesOneLineToEachLogAndEndsTheProcess)
         {
             InstallEndProgram(EndProgramSteps);
             Main();
+            // A calibration's log still open at the end keeps what was written to it.
+            State.Files.CalLog.setFileName(TestHome() + "/cal01234.txt");
+            if (!State.Files.CalLog.open(QIODevice::WriteOnly))
+                std::_Exit(3);
+            State.Files.CalLog.write("last calibration line\r\n");
             clock.set(2024, 1, 5, 12, 40, 0);
             EndProgram();
             EndProgram();  // never reached: the first call ends the process
@@ -192,6 +197,7 @@ TEST_F(XMainDeathTest, ShutDownWritesOneLineToEachLogAndEndsTheProcess)
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(debugLines(), QStringList({"", "", startUpLine, "2024-01-05 12:40:00.00   SkyreneII Shut Down"}));
     EXPECT_EQ(longTermLines(), QStringList({"", "", startUpLine, "2024-01-05 12:40:00.00   SkyreneII Shut Down"}));
+    EXPECT_EQ(ReadLines(TestHome() + "/cal01234.txt"), QStringList{"last calibration line"});
 }
 
 TEST_F(XMainDeathTest, AShutDownDuringStartUpLeavesTheStoredSettingsAlone)
