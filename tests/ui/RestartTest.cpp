@@ -60,6 +60,12 @@ TEST_F(RestartDeathTest, AChoiceMadeInTheWindowIsKeptForTheNextRun)
     EXPECT_TRUE(head.observed().hasFrame("c")) << "the first run talked to the head on the stored port";
     EXPECT_EQ(StoredSetting("cafd"), "1");
     EXPECT_EQ(StoredSetting("usbport"), "8");
+    const QString logs = TestHome() + "/Documents/SkyreneII/";
+    QStringList debugLines;
+    for (const QString& name : QDir(logs).entryList({"20*.txt"}, QDir::Files))
+        debugLines += ReadLines(logs + name);
+    for (const QStringList& lines : {debugLines, ReadLines(logs + "longtermlog.txt")})
+        EXPECT_EQ(lines.filter("   SkyreneII Shut Down").size(), 1) << "closing the window shuts down once";
 
     frmSkyrene window;
     FreshState(&window);
