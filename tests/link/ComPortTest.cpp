@@ -236,8 +236,8 @@ TEST_F(ComPortTest, ALoneZeroCharacterSendsTheResetPulse)
     openOk();
     const long long before = elapsedMs();
     EXPECT_FALSE(port->WriteLine(QString(QChar(0))));
-    // The zero byte leaves at 1200 baud and is drained and let go before the
-    // purge, then the rate goes back.
+    // The zero byte leaves at 1200 baud and is drained before the purge
+    // throws away what arrived, then the rate goes back.
     EXPECT_EQ(dev->events, QStringList({"settings 1200 8N1", "write 00@1200", "drain", "flush", "settings 4800 8N1"}));
     EXPECT_GE(elapsedMs() - before, 400);
 
