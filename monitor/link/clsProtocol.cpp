@@ -361,9 +361,11 @@ void clsProtocol::clearForTimeout(const Waiter* me)
 
 QString clsProtocol::CalcCrc(const QString& s)
 {
+    // Over the bytes that go on the line: the serial port writes Latin-1, so a
+    // character beyond it is sent, and checked, as "?".
     uint16_t crc = 0;
-    for (const QChar c : s) {
-        crc ^= static_cast<uint16_t>(static_cast<uint8_t>(c.unicode()) << 8);
+    for (const char c : s.toLatin1()) {
+        crc ^= static_cast<uint16_t>(static_cast<uint8_t>(c) << 8);
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
     }

@@ -84,6 +84,8 @@ TEST(Crc, StandardCheckValues)
     EXPECT_FALSE(clsProtocol::CheckCrc("12345678931c3"));  // compared character by character
     EXPECT_FALSE(clsProtocol::CheckCrc("12345678931C4"));
     EXPECT_FALSE(clsProtocol::CheckCrc("31C"));
+    // A character the line cannot carry goes out as "?", and its CRC is that of "?".
+    EXPECT_EQ(clsProtocol::CalcCrc(QString::fromUtf8("x €")), clsProtocol::CalcCrc("x ?"));
 }
 
 TEST_F(ProtocolTest, OpeningLogsAndTheFirstPollRequestsAtOnce)
