@@ -36,3 +36,9 @@ void EnterTemporaryHome()
     if (::chdir((home + "/work").toLocal8Bit().constData()) != 0)
         std::abort();
 }
+
+void LeaveTemporaryHome()
+{
+    if (::chdir("/") == 0 && !home.isEmpty())
+        QDir(home).removeRecursively();
+}

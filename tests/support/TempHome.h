@@ -8,3 +8,5 @@
 QString TestHome();
 // Points HOME, the XDG folders and the working directory into a new temporary folder.
 void EnterTemporaryHome();
+// Removes the temporary folder and everything in it.
+void LeaveTemporaryHome();

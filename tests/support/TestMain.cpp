@@ -15,5 +15,7 @@ int main(int argc, char* argv[])
     EnterTemporaryHome();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    LeaveTemporaryHome();
+    return result;
 }
