@@ -14,6 +14,7 @@ public:
     bool start();
     // Sends SIGTERM and waits up to timeoutMs for the process to end.
     bool terminate(int timeoutMs);
+    bool running() const { return process.state() == QProcess::Running; }
     int exitCode() const { return process.exitCode(); }
     QProcess::ExitStatus exitStatus() const { return process.exitStatus(); }
     QString logFolder() const { return home + "/Documents/SkyreneII/"; }

@@ -2,14 +2,7 @@
 // data records, each of which the data file must follow.
 
 #include "Fakes.h"
-#include "HeadMessages.h"
-#include "HeadSim.h"
-#include "MonitorProcess.h"
-#include "TempHome.h"
-
-#include <QFile>
-#include <QSettings>
-#include <QThread>
+#include "MonitorWithHead.h"
 
 #include <gtest/gtest.h>
 
@@ -21,87 +14,10 @@
 using namespace std::chrono_literals;
 using headsim::DataRecord;
 using headsim::DField;
-using headsim::HeadSim;
-using headsim::IdentityMessage;
 
 namespace {
 
-constexpr int Port = 6;
-
-class RecordsEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        dataFile = TestHome() + "/e2e-skydata.txt";
-        QFile::remove(dataFile);
-        writeSettings();
-        std::string error;
-        ASSERT_TRUE(head.start(&error)) << error;
-        head.setAutoReply("c", IdentityMessage(44).text());
-        ASSERT_TRUE(monitor.start());
-    }
-    void TearDown() override
-    {
-        monitor.terminate(3000);
-        head.stop();
-    }
-
-    // The monitor's settings: the head's port and the data file, everything
-    // else at its usual value.
-    void writeSettings()
-    {
-        QSettings settings(QStringLiteral("TarnwickSystems"), QStringLiteral("SkyreneII"));
-        settings.remove(QString());
-        settings.beginGroup(QStringLiteral("SkyreneII"));
-        const auto put = [&](const char* name, const QString& value) {
-            settings.setValue(QStringLiteral("frmSkyrene.") + name, value);
-        };
-        for (const char* name : {"Top", "Left", "tempunit", "windunit", "ontopf", "datafiletype", "cafcl", "cafk",
-                                 "cafvk", "cafd", "cafwt", "cafr", "cafca", "cafw", "cafvw", "catv", "catb", "cats"})
-            put(name, QStringLiteral("0"));
-        put("usbport", QString::number(Port));
-        put("windowsize", QStringLiteral("1"));
-        put("datafile", dataFile);
-        put("firmwfile", QString());
-        settings.endGroup();
-        settings.sync();
-    }
-
-    QString fileText() const
-    {
-        QFile f(dataFile);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-    // The ambient temperature column of the data file's line, counted from
-    // the line's end (columns 35 to 40 of the 102).
-    QString fileAmbient() const
-    {
-        const QString line = fileText();
-        return line.endsWith("\r\n") ? line.chopped(2).right(68).left(6).trimmed() : QString();
-    }
-
-    static bool waitFor(const std::function<bool()>& cond, int ms)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            QThread::usleep(500);
-        }
-        return true;
-    }
-
-    static std::string withAmbient(double ambient)
-    {
-        DataRecord record(44);
-        record.set(DField::AMB, ambient);
-        return record.text();
-    }
-
-    QString dataFile;
-    HeadSim head{Port};
-    MonitorProcess monitor{TestHome(), TestHome() + "/records-work"};
-};
+using RecordsEndToEnd = MonitorWithHead;
 
 TEST_F(RecordsEndToEnd, TheDataFileFollowsEachRecordAndABadOneLeavesThePreviousLine)
 {
@@ -113,6 +29,7 @@ TEST_F(RecordsEndToEnd, TheDataFileFollowsEachRecordAndABadOneLeavesThePreviousL
     }
     const QString good = fileText();
     EXPECT_TRUE(good.endsWith(" 1 1 1 2 0\r\n")) << good.toStdString();
+    EXPECT_EQ(good.size(), 104) << "the new layout's 102 characters with both unit labels, and CR LF";
 
     DataRecord bad(44);
     bad.set(DField::AMB, 30.0).set(DField::HUM, "100.1");
@@ -123,9 +40,7 @@ TEST_F(RecordsEndToEnd, TheDataFileFollowsEachRecordAndABadOneLeavesThePreviousL
     // have shown 30.0, and the monitor took the records in order.
     EXPECT_EQ(head.observed().count(headsim::Sent::Kind::Message), 8);
 
-    const QStringList log = ReadLines(TestHome() + "/Documents/SkyreneII/" +
-                                      QDateTime::currentDateTime().toString("yyyy-MM-dd") + ".txt");
-    EXPECT_EQ(log.filter("E ~Bad HUM field 100.1~ ").size(), 1);
+    EXPECT_EQ(debugLog().filter("E ~Bad HUM field 100.1~ ").size(), 1);
 }
 
 // Run by hand with --gtest_also_run_disabled_tests: how long a record takes
