@@ -1,6 +1,7 @@
 #include "MsgSim.h"
 
 #include "IncomingMsgs.h"
+#include "Logging.h"
 #include "MonitorState.h"
 #include "Report.h"
 #include "Shutdown.h"
@@ -64,4 +65,18 @@ void ReplayTurn()
         if (m.startsWith('D') || State.Link.ShuttingDown)
             return;
     }
+}
+
+void RemoveSimFile()
+{
+    State.Link.Simulating = false;
+    State.Files.SimFile.close();
+    // A name that cannot be taken (an older "simdatax.txt" is in the way) is
+    // said in the log; the replay is over all the same.
+    QFile simFile(QStringLiteral("simdata.txt"));
+    if (simFile.rename(QStringLiteral("simdatax.txt")))
+        DebugLog(QStringLiteral("B"), QStringLiteral("Removed simulation file by renaming it to simdatax.txt"));
+    else
+        DebugLog(QStringLiteral("B"), QStringLiteral("Could not rename simulation file to simdatax.txt: ") +
+                                          simFile.errorString());
 }

@@ -9,3 +9,6 @@ bool OpenSimFile();
 QString GetSimMsg();
 // One replay turn: messages up to and including the next data record.
 void ReplayTurn();
+// Stops the replay for good: closes the recorded log and renames it to
+// "simdatax.txt", so that the next start talks to the head again.
+void RemoveSimFile();

@@ -134,6 +134,7 @@ private:
     void cmdSetup_Click();
     void cmdClearErr_Click();
     void txtSecretCode_Change();
+    void cmdRemoveSim_Click();
 
     // The three bands of the window, one for each size.
     QWidget* smallBand = nullptr;

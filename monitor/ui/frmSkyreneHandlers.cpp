@@ -1,7 +1,7 @@
 // The main window's handlers: the user's choices (alert boxes, on top, large
 // window) and the service of the head (raw command, serial number, reset,
-// setup dialog, hidden service codes), and InstallReg, which applies the
-// loaded settings to the window.
+// setup dialog, hidden service codes), the button that ends a replay, and
+// InstallReg, which applies the loaded settings to the window.
 
 #include "frmSkyrene.h"
 
@@ -10,8 +10,10 @@
 #include "HostCommands.h"
 #include "Logging.h"
 #include "MonitorState.h"
+#include "MsgSim.h"
 #include "Registry.h"
 #include "Screen.h"
+#include "Shutdown.h"
 #include "clsProtocol.h"
 #include "frmSetup.h"
 
@@ -61,6 +63,7 @@ void frmSkyrene::ConnectHandlers()
     connect(cmdSetup, &QPushButton::clicked, this, [this] { cmdSetup_Click(); });
     connect(cmdClearErr, &QPushButton::clicked, this, [this] { cmdClearErr_Click(); });
     connect(txtSecretCode, &QLineEdit::textChanged, this, [this] { txtSecretCode_Change(); });
+    connect(cmdRemoveSim, &QPushButton::clicked, this, [this] { cmdRemoveSim_Click(); });
 }
 
 void frmSkyrene::InstallReg()
@@ -210,4 +213,14 @@ void frmSkyrene::txtSecretCode_Change()
         txtSecretCode->clear();
         ParkFocus();
     });
+}
+
+// Not guarded: the replay can be stopped while another handler waits.
+void frmSkyrene::cmdRemoveSim_Click()
+{
+    if (!replaying())
+        return;
+    RemoveSimFile();
+    cmdRemoveSim->setVisible(false);
+    EndProgram();
 }

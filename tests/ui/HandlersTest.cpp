@@ -5,6 +5,7 @@
 #include "HeadSim.h"
 #include "Logging.h"
 #include "MonitorState.h"
+#include "MsgSim.h"
 #include "Report.h"
 #include "StoredSettings.h"
 #include "TempHome.h"
@@ -239,6 +240,47 @@ TEST_F(HandlersTest, TheLargeBoxKeepsTheLargestSizeWhileTicked)
     State.Settings.windowsize = 2;
     window.chkLarge->setChecked(true);
     EXPECT_EQ(State.Settings.windowsize, 2) << "ticking the box while the size is 2 keeps it";
+}
+
+TEST_F(HandlersTest, RemovingTheRecordedLogRenamesItAndEndsTheProgram)
+{
+    const QByteArray recorded = "2024-01-05 12:00:00.00 M  ~D 0 1 1 1 1 0~\r\n";
+    for (bool olderCopyInTheWay : {false, true}) {
+        SCOPED_TRACE(olderCopyInTheWay);
+        QFile::remove("simdatax.txt");
+        QFile sim("simdata.txt");
+        ASSERT_TRUE(sim.open(QIODevice::WriteOnly));
+        sim.write(recorded);
+        sim.close();
+        if (olderCopyInTheWay) {
+            QFile older("simdatax.txt");
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        }
+        const int endsBefore = endProgram.calls();
+        window.cmdRemoveSim->click();  // not replaying: nothing happens
+        EXPECT_EQ(endProgram.calls(), endsBefore);
+
+        ASSERT_TRUE(OpenSimFile());
+        State.Link.Simulating = true;
+        State.Link.ShuttingDown = false;
+        window.ShowSimulating();
+        window.cmdRemoveSim->click();
+
+        EXPECT_FALSE(State.Link.Simulating);
+        EXPECT_FALSE(State.Files.SimFile.isOpen());
+        EXPECT_FALSE(window.cmdRemoveSim->isVisible());
+        EXPECT_EQ(endProgram.calls(), endsBefore + 1);
+        if (olderCopyInTheWay) {
+            EXPECT_EQ(ReadFileText("simdata.txt").toLatin1(), recorded);
+            EXPECT_EQ(debugLines().filter(" B Could not rename simulation file to simdatax.txt: ").size(), 1);
+        } else {
+            EXPECT_FALSE(QFile::exists("simdata.txt"));
+            EXPECT_EQ(ReadFileText("simdatax.txt").toLatin1(), recorded);
+            EXPECT_EQ(debugLines().last(), State.Log.TimeStamp + " B Removed simulation file by renaming it to simdatax.txt");
+        }
+    }
+    QFile::remove("simdata.txt");
+    QFile::remove("simdatax.txt");
 }
 
 TEST_F(HandlersTest, InstallRegShowsAndStoresTheLoadedSettings)
