@@ -29,12 +29,17 @@ void frmSkyrene::EnsureLoaded()
     }
 }
 
-void frmSkyrene::Form_Load()
+void SetWindowLoadStartValues()
 {
     State.Link.StartupCountdown = 80;
     State.Alert.ErrorLineCountdown = 0;
     State.Link.TicksSinceData = 160;
     State.Cal.CalPhase = 0;
+}
+
+void frmSkyrene::Form_Load()
+{
+    SetWindowLoadStartValues();
     Busy = 0;
     watch = NoDataWatch{};
     SoundPlayer::current().open();

@@ -15,6 +15,10 @@
 
 class Shape;
 
+// The shared start values that the window's load gives: the start-up hold-off,
+// the ticks since data, the error line's count-down and the calibration phase.
+void SetWindowLoadStartValues();
+
 class frmSkyrene : public QWidget, public MonitorWindow, public StatusDisplay {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "DisplayTexts.h"
 #include "MonitorState.h"
 #include "Shutdown.h"
+#include "frmSkyrene.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -80,10 +81,7 @@ void FakeWindow::EnsureLoaded()
         return;
     loaded = true;
     calls << "Load";
-    State.Link.StartupCountdown = 80;
-    State.Alert.ErrorLineCountdown = 0;
-    State.Link.TicksSinceData = 160;
-    State.Cal.CalPhase = 0;
+    SetWindowLoadStartValues();
 }
 
 void FakeWindow::showdata()
