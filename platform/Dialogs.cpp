@@ -1,6 +1,8 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -17,6 +19,24 @@ Dialogs::Answer Dialogs::messageBox(const QString& text, Buttons buttons, Icon i
     case QMessageBox::No: return Answer::No;
     default: return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     }
+}
+
+std::optional<QString> Dialogs::openFile(const FileChoice& choice)
+{
+    QFileDialog dialog(QApplication::activeWindow(), choice.title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!choice.startPath.isEmpty()) {
+        const QFileInfo start(choice.startPath);
+        dialog.setDirectory(start.isDir() ? start.absoluteFilePath() : start.absolutePath());
+    }
+    if (!choice.filter.isEmpty())
+        dialog.setNameFilter(choice.filter);
+    if (!choice.defaultSuffix.isEmpty())
+        dialog.setDefaultSuffix(choice.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
 }
 
 Dialogs& Dialogs::current()

@@ -68,6 +68,16 @@ Dialogs::Answer ScriptedDialogs::messageBox(const QString& text, Buttons buttons
     return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
 }
 
+std::optional<QString> ScriptedDialogs::openFile(const FileChoice& choice)
+{
+    fileDialogs.push_back(choice);
+    if (files.empty())
+        return std::nullopt;
+    std::optional<QString> answer = files.front();
+    files.pop_front();
+    return answer;
+}
+
 int FailingTimers::SetTimer(int, std::function<void()>)
 {
     if (remaining <= 0)

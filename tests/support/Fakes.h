@@ -13,6 +13,8 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
+#include <vector>
 
 // A local clock that stands still until a test moves it.
 class FakeClock : public Clock {
@@ -45,10 +47,14 @@ public:
     ScriptedDialogs();
     ~ScriptedDialogs() override;
     Answer messageBox(const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    // Answers with the next scripted choice; nothing (a cancel) when none is left.
+    std::optional<QString> openFile(const FileChoice& choice) override;
 
     QStringList shown;
     QStringList titles;
     std::deque<Answer> answers;
+    std::vector<FileChoice> fileDialogs;       // every file dialog shown, in order
+    std::deque<std::optional<QString>> files;  // the answers to them
 };
 
 // Timers that are never created.
