@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Starts the monitor with demo/ as its working directory. Without a display it
 # runs on Qt's offscreen platform; Ctrl-C ends it through its normal shut-down.
+# DEMO_DIR names another working directory (the first-start check uses one of
+# its own, so that it never touches the demo folder of the checkout).
 set -euo pipefail
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
-program="$top/$build/bin/SkyreneII"
-mkdir -p "$top/demo"
-cd "$top/demo"
+case "$build" in
+  /*) bin="$build/bin" ;;
+  *) bin="$top/$build/bin" ;;
+esac
+demo=${DEMO_DIR:-$top/demo}
+mkdir -p "$demo"
+cd "$demo"
 # The demo replays a recorded night instead of talking to a head.
 if [ ! -f simdata.txt ]; then
-  "$top/$build/bin/demo_log" simdata.txt
+  "$bin/demo_log" simdata.txt
 fi
-echo "Replaying the recorded night in demo/simdata.txt (about two hours)."
+echo "Replaying the recorded night in $demo/simdata.txt (about two hours)."
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running the monitor on Qt's offscreen platform."
   # The documents folder as the desktop names it, else ~/Documents.
@@ -19,9 +25,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   if [ -z "$docs" ] || [ "$docs" = "$HOME" ]; then docs="$HOME/Documents"; fi
   echo "Logs: $docs/SkyreneII/ (a debug log per day and longtermlog.txt)."
   conf="${XDG_CONFIG_HOME:-$HOME/.config}/TarnwickSystems/SkyreneII.conf"
-  datafile=$(sed -n 's/^frmSkyrene\.datafile="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$conf" 2>/dev/null | head -n 1)
+  # Before the first start there is no settings file, and so no data file.
+  datafile=
+  if [ -r "$conf" ]; then
+    datafile=$(sed -n 's/^frmSkyrene\.datafile="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$conf" | head -n 1)
+  fi
   echo "Data file: ${datafile:-none (frmSkyrene.datafile in $conf names it)}."
   echo "Press Ctrl-C to end it."
   export QT_QPA_PLATFORM=offscreen
 fi
-exec "$program"
+exec "$bin/SkyreneII"
