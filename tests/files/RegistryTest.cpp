@@ -188,7 +188,8 @@ TEST_F(RegistryTest, SaveTakesTheWindowsBoxesAndKeepsThePositionOfAMinimizedWind
     window.choices.OnTop = 0;
     window.choices.AlertFor = {1, 0, 0, 0, 0, 0, 0, 0, 1};  // Clear and Rain
     window.choices.AlertType = {0, 1, 0};
-    State.Settings.datafile = "/tmp/a,b.txt";
+    const QString commaPath = TestHome() + "/a,b.txt";
+    State.Settings.datafile = commaPath;
     SaveSettings();
 
     EXPECT_EQ(StoredSetting("Top"), "150");
@@ -199,11 +200,11 @@ TEST_F(RegistryTest, SaveTakesTheWindowsBoxesAndKeepsThePositionOfAMinimizedWind
     EXPECT_EQ(StoredSetting("cafca"), "0");
     EXPECT_EQ(StoredSetting("cafvw"), "0");
     EXPECT_EQ(StoredSetting("catb"), "1");
-    EXPECT_EQ(StoredSetting("datafile"), "/tmp/a,b.txt");
+    EXPECT_EQ(StoredSetting("datafile"), commaPath);
 
     FreshState(&window);
     LoadSettings();
-    EXPECT_EQ(State.Settings.datafile, "/tmp/a,b.txt") << "a path with a comma survives the round trip";
+    EXPECT_EQ(State.Settings.datafile, commaPath) << "a path with a comma survives the round trip";
 }
 
 } // namespace
