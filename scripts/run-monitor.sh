@@ -31,7 +31,18 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     datafile=$(sed -n 's/^frmSkyrene\.datafile="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$conf" | head -n 1)
   fi
   echo "Data file: ${datafile:-none (frmSkyrene.datafile in $conf names it)}."
-  echo "Press Ctrl-C to end it."
+  echo "Press Ctrl-C to end it. The day's debug log follows."
   export QT_QPA_PLATFORM=offscreen
+  # With no window to look at, show the monitor at work: its debug log of
+  # today. Ctrl-C reaches the monitor (the foreground job) and ends it through
+  # its shut-down; the background tail ignores it and is ended here after.
+  tail -n 0 -s 0.2 -F "$docs/SkyreneII/$(date +%F).txt" 2>/dev/null &
+  follower=$!
+  status=0
+  "$bin/SkyreneII" || status=$?
+  sleep 0.6 # the shut-down line reaches the screen
+  kill "$follower" 2>/dev/null || true
+  echo # the log's last line has its line end still to come
+  exit "$status"
 fi
 exec "$bin/SkyreneII"
