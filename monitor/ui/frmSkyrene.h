@@ -14,6 +14,7 @@
 #include <array>
 
 class Shape;
+class frmSetup;
 
 // The shared start values that the window's load gives: the start-up hold-off,
 // the ticks since data, the error line's count-down and the calibration phase.
@@ -53,6 +54,9 @@ public:
     void ClearRainWetShapes() override;
     bool AlertFor(int index) const override;
     bool AlertType(int index) const override;
+
+    // The setup dialog, made and loaded on its first use; one for the run.
+    frmSetup& SetupDialog();
 
     // The window's choices, always shown at the top.
     QCheckBox* chkOnTop = nullptr;
@@ -145,6 +149,7 @@ private:
     QWidget* normalBand = nullptr;
     QWidget* largeBand = nullptr;
 
+    frmSetup* setupDialog = nullptr;
     bool loaded = false;
     // A handler of the window runs: 1 while it does, 0 otherwise.
     int16_t Busy = 0;

@@ -6,6 +6,7 @@
 
 #include "ColourHelpers.h"
 #include "Conditions.h"
+#include "FixedPitch.h"
 #include "Shape.h"
 
 #include <QFontDatabase>
@@ -34,10 +35,7 @@ QLineEdit* readOnlyBox(QWidget* parent, const char* tip = nullptr)
 QLineEdit* readingBox(QWidget* parent, int chars)
 {
     QLineEdit* box = readOnlyBox(parent);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    box->setFont(font);
-    const int textWidth = QFontMetrics(font).horizontalAdvance(QString(chars, 'W'));
-    box->setFixedWidth(textWidth + 12);
+    SetFixedPitch(box, chars);
     return box;
 }
 

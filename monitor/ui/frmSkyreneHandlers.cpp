@@ -177,10 +177,16 @@ void frmSkyrene::cmdResetOrvaneII_Click()
 void frmSkyrene::cmdSetup_Click()
 {
     Guarded([this] {
-        frmSetup setup(this);
-        setup.start();
+        SetupDialog().start();
         ParkFocus();
     });
+}
+
+frmSetup& frmSkyrene::SetupDialog()
+{
+    if (!setupDialog)
+        setupDialog = new frmSetup(this);
+    return *setupDialog;
 }
 
 void frmSkyrene::cmdClearErr_Click()
