@@ -16,7 +16,8 @@ int main(int argc, char* argv[])
     frmSkyrene window;
     State.Window = &window;
     InstallEndProgram(EndProgramSteps);
-    WatchTerminationSignals(EndProgram);
+    // Ctrl-C and SIGTERM are ends the user chose.
+    WatchTerminationSignals([] { EndProgram(EXIT_SUCCESS); });
     Main();
     return app.exec();
 }

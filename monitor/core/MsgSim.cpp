@@ -48,7 +48,9 @@ QString GetSimMsg()
     for (;;) {
         if (!readLine(State.Files.SimFile, &State.Log.SimLine)) {
             ReportError(QStringLiteral("Error or EOF on simulation file"));
-            EndProgram();
+            // The end of the recorded night is the replay's normal end; a
+            // file that cannot be read on is a fault.
+            EndProgram(State.Files.SimFile.atEnd() ? EXIT_SUCCESS : EXIT_FAILURE);
             return QString();
         }
         if (isMessageLine(State.Log.SimLine))

@@ -70,7 +70,7 @@ bool createTimer(int32_t& id, int periodMs, void (*proc)(), const char* name)
     if (id != 0)
         return true;
     ReportError(QString::fromLatin1(name) + QStringLiteral(" timer not created. Ending Program"));
-    EndProgram();
+    EndProgram(EXIT_FAILURE);
     return false;
 }
 
@@ -152,7 +152,7 @@ void PollTick()
     State.Window->tmrTic();
 }
 
-void EndProgramSteps()
+void EndProgramSteps(int status)
 {
     if (State.Link.ShuttingDown)
         return;
@@ -187,5 +187,5 @@ void EndProgramSteps()
     // The process ends without the runtime's own clean-up: a file still open
     // (a calibration's log) is closed here, or its last lines would be lost.
     CloseFileSlots();
-    std::_Exit(0);
+    std::_Exit(status);
 }

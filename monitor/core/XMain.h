@@ -13,5 +13,5 @@ void BeepTimerProc();
 // The body of the 50 ms poll timer.
 void PollTick();
 
-// The shut-down steps behind EndProgram(); they end the process.
-void EndProgramSteps();
+// The shut-down steps behind EndProgram(); they end the process with status.
+void EndProgramSteps(int status);

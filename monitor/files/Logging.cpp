@@ -111,7 +111,7 @@ void OpenLogs()
     QString description;
     if (!openForAppend(State.Files.LongTermLog, State.Log.LongTermLogName, &description)) {
         showOpenFailure(State.Log.LongTermLogName, description);
-        EndProgram();
+        EndProgram(EXIT_FAILURE);
     }
     State.Log.LastMinuteTens.clear();
     State.Log.LtHeadingCount = 10;
@@ -136,7 +136,7 @@ bool OpenDebugLog()
     if (openForAppend(State.Files.DebugLog, State.Log.DebugLogName, &description))
         return true;
     showOpenFailure(State.Log.DebugLogName, description);
-    EndProgram();
+    EndProgram(EXIT_FAILURE);
     return false;
 }
 
@@ -153,7 +153,7 @@ void PruneLogFolder()
     if (names.size() > 101) {
         Dialogs::current().messageBox(QStringLiteral("over 100 files in the log directory"), Dialogs::Buttons::Ok,
                                       Dialogs::Icon::None, QStringLiteral("SkyreneII"));
-        EndProgram();
+        EndProgram(EXIT_FAILURE);
         return;
     }
     // Only the program's own daily logs are counted and deleted; the newest

@@ -1,17 +1,15 @@
 #include "Shutdown.h"
 
-#include <cstdlib>
-
 namespace {
 ShutdownSteps installed = nullptr;
 } // namespace
 
-void EndProgram()
+void EndProgram(int status)
 {
     if (installed)
-        installed();
+        installed(status);
     else
-        std::_Exit(1);
+        std::_Exit(status);
 }
 
 void InstallEndProgram(ShutdownSteps steps)

@@ -65,7 +65,7 @@ void frmSkyrene::Form_Unload()
 {
     if (!State.Link.ShuttingDown) {
         SoundPlayer::current().close();
-        EndProgram();
+        EndProgram(EXIT_SUCCESS);
     }
 }
 

@@ -228,5 +228,5 @@ void frmSkyrene::cmdRemoveSim_Click()
         return;
     RemoveSimFile();
     cmdRemoveSim->setVisible(false);
-    EndProgram();
+    EndProgram(EXIT_SUCCESS);
 }

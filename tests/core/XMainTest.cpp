@@ -133,6 +133,7 @@ TEST_F(XMainTest, ATimerThatCannotBeCreatedEndsTheProgramWithItsMessage)
         Timers::install(nullptr);
         EXPECT_EQ(window.errorLine, c.message);
         EXPECT_EQ(endProgram.calls(), before + 1);
+        EXPECT_EQ(endProgram.lastStatus(), EXIT_FAILURE);
         EXPECT_TRUE(State.Link.PollBusy) << "start-up stopped at the failed timer";
         delete State.Link.Proto;
         State.Link.Proto = nullptr;
@@ -160,6 +161,7 @@ TEST_F(XMainTest, ReplayTurnsRunOnTheFirstTickAndThenEveryThirtyTwo)
         PollTimerProc();
     EXPECT_EQ(window.errorLine, "Error or EOF on simulation file");
     EXPECT_EQ(endProgram.calls(), 1);
+    EXPECT_EQ(endProgram.lastStatus(), EXIT_SUCCESS) << "the end of the recorded night is a normal end";
 }
 
 TEST_F(XMainTest, TimerCallbacksDoNothingWhileTheirBodyRuns)
@@ -191,8 +193,8 @@ TEST_F(XMainDeathTest, ShutDownWritesOneLineToEachLogAndEndsTheProcess)
                 std::_Exit(3);
             State.Files.CalLog.write("last calibration line\r\n");
             clock.set(2024, 1, 5, 12, 40, 0);
-            EndProgram();
-            EndProgram();  // never reached: the first call ends the process
+            EndProgram(EXIT_SUCCESS);
+            EndProgram(EXIT_FAILURE);  // never reached: the first call ends the process
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(debugLines(), QStringList({"", "", startUpLine, "2024-01-05 12:40:00.00   SkyreneII Shut Down"}));
@@ -210,7 +212,7 @@ TEST_F(XMainDeathTest, AShutDownDuringStartUpLeavesTheStoredSettingsAlone)
             Main();
             std::_Exit(3);  // never reached: the failed log ends the program
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(EXIT_FAILURE), "") << "an end that a fault forced";
     // The window's boxes were never set from the store; saving them would have cleared these.
     EXPECT_EQ(StoredSetting("cafcl"), "1");
     EXPECT_EQ(StoredSetting("catv"), "1");
@@ -228,9 +230,9 @@ TEST_F(XMainDeathTest, ADebugLogFailingDuringShutDownDoesNotStopIt)
             // The next day's log cannot be opened: a folder stands in its place.
             QDir().mkpath(TestHome() + logFolder + "2024-01-06.txt");
             clock.set(2024, 1, 6, 0, 0, 1);
-            EndProgram();
+            EndProgram(EXIT_SUCCESS);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(EXIT_SUCCESS), "") << "a fault inside a chosen end keeps its status";
     EXPECT_EQ(longTermLines().last(), "2024-01-06 00:00:01.00   SkyreneII Shut Down");
 }
 

@@ -187,6 +187,7 @@ TEST_F(LoggingTest, MoreThanOneHundredAndOneFilesEndTheProgramWithoutPruning)
     EXPECT_EQ(dialogs.shown.first(), "over 100 files in the log directory");
     EXPECT_EQ(dialogs.titles.first(), "SkyreneII");
     EXPECT_GE(endProgram.calls(), 1);
+    EXPECT_EQ(endProgram.lastStatus(), EXIT_FAILURE);
     EXPECT_TRUE(QFile::exists(logFolder() + "2024-01-01.txt"));
 }
 
@@ -198,6 +199,7 @@ TEST_F(LoggingTest, ALogThatCannotBeOpenedShowsItsNameAndEndsTheProgram)
     EXPECT_TRUE(dialogs.shown[0].startsWith("For file " + logFolder() + "longtermlog.txt error0: "))
         << dialogs.shown[0].toStdString();
     EXPECT_EQ(endProgram.calls(), 1);
+    EXPECT_EQ(endProgram.lastStatus(), EXIT_FAILURE);
 }
 
 TEST_F(LoggingTest, AMissingDocumentsFolderIsReportedOnceWithoutLoopingThroughTheLog)

@@ -109,9 +109,11 @@ void FakeWindow::SetErrorLine(const QString& text, uint32_t colour, int fontSize
 
 namespace {
 int endProgramCalls = 0;
-void recordEndProgram()
+int endProgramStatus = -1;
+void recordEndProgram(int status)
 {
     ++endProgramCalls;
+    endProgramStatus = status;
     State.Link.ShuttingDown = true;
 }
 } // namespace
@@ -119,6 +121,7 @@ void recordEndProgram()
 EndProgramRecorder::EndProgramRecorder()
 {
     endProgramCalls = 0;
+    endProgramStatus = -1;
     InstallEndProgram(recordEndProgram);
 }
 
@@ -130,6 +133,11 @@ EndProgramRecorder::~EndProgramRecorder()
 int EndProgramRecorder::calls() const
 {
     return endProgramCalls;
+}
+
+int EndProgramRecorder::lastStatus() const
+{
+    return endProgramStatus;
 }
 
 void FreshState(MonitorWindow* window)

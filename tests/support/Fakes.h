@@ -122,6 +122,8 @@ public:
     EndProgramRecorder();
     ~EndProgramRecorder();
     int calls() const;
+    // The exit status the last call asked for; -1 before any call.
+    int lastStatus() const;
 };
 
 // Clears the shared state and installs the given window.

@@ -92,6 +92,7 @@ TEST(WindowLifecycle, AReportBeforeTheLoadLoadsTheWindowFirstAndClosingItShutsDo
 
     window.close();
     EXPECT_EQ(endProgram.calls(), 1);
+    EXPECT_EQ(endProgram.lastStatus(), EXIT_SUCCESS);
     EXPECT_EQ(player.calls, QStringList({"Open", "Close"}));
     window.show();
     window.close();  // closed again by the shut-down itself: nothing more
@@ -270,6 +271,7 @@ TEST_F(HandlersTest, RemovingTheRecordedLogRenamesItAndEndsTheProgram)
         EXPECT_FALSE(State.Files.SimFile.isOpen());
         EXPECT_FALSE(window.cmdRemoveSim->isVisible());
         EXPECT_EQ(endProgram.calls(), endsBefore + 1);
+        EXPECT_EQ(endProgram.lastStatus(), EXIT_SUCCESS);
         if (olderCopyInTheWay) {
             EXPECT_EQ(ReadFileText("simdata.txt").toLatin1(), recorded);
             EXPECT_EQ(debugLines().filter(" B Could not rename simulation file to simdatax.txt: ").size(), 1);
