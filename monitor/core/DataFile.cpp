@@ -90,9 +90,9 @@ void WriteDataFile(const DisplayTexts& texts)
         }
         const QByteArray bytes =
             DataFileLine(texts, DayNumber(Clock::current().localNow())).toLatin1() + QByteArrayLiteral("\r\n");
-        const bool written = opened && writeLine(fd, bytes, &description);
-        // Closing the file releases the lock.
-        slot.close();
+        bool written = opened && writeLine(fd, bytes, &description);
+        if (opened && !CloseWrittenFile(slot, written ? &description : nullptr))
+            written = false;
         if (!written)
             ReportError(QStringLiteral("For data file ") + path + QStringLiteral(" error071: could not write, ") +
                         description);

@@ -178,8 +178,7 @@ bool probeDataFile(const QString& path, bool atStart, QString* description)
         if (!ok)
             *description = slot.errorString();
     }
-    slot.close();
-    return ok;
+    return CloseWrittenFile(slot, ok ? description : nullptr) && ok;
 }
 
 bool probeFirmwareFile(const QString& path, QString* description)

@@ -1,11 +1,15 @@
 #include "DataFile.h"
+#include "FailingClose.h"
 #include "IncomingMsgs.h"
 #include "RecordsFixture.h"
+#include "UnreadFifo.h"
 
 #include <QFile>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -176,12 +180,58 @@ TEST_F(DataFileTest, AFileThatCannotBeOpenedIsTriedFourTimesThenReported)
 
 TEST_F(DataFileTest, AFailedWriteIsReportedNotPassedOverInSilence)
 {
-    // A device that opens and locks but takes nothing.
-    State.Settings.datafile = "/dev/full";
+    // A file-size limit of nothing: the file opens, locks and empties, but
+    // takes no byte.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit oldLimit = {};
+    ::getrlimit(RLIMIT_FSIZE, &oldLimit);
+    rlimit noBytes = oldLimit;
+    noBytes.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &noBytes);
     Handle(GoodFields());
-    EXPECT_TRUE(window.errorLine.startsWith("For data file /dev/full error071: could not write, "))
-        << window.errorLine.toStdString();
+    ::setrlimit(RLIMIT_FSIZE, &oldLimit);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(window.errorLine, "For data file " + State.Settings.datafile + " error071: could not write, File too large");
     EXPECT_EQ(State.Automation.DataReadyFlags[0], 1);
+}
+
+TEST_F(DataFileTest, AFailureThatOnlyTheCloseReportsIsAFailedWrite)
+{
+    Handle(GoodFields());
+    ASSERT_TRUE(window.errorLine.isEmpty());
+    {
+        // A network file system that finds the disk full when the file is closed.
+        FailingClose fullAtClose(State.Settings.datafile, ENOSPC);
+        Handle(GoodFields());
+        EXPECT_EQ(fullAtClose.failures(), 1);
+    }
+    EXPECT_EQ(window.errorLine,
+              "For data file " + State.Settings.datafile + " error071: could not write, No space left on device");
+    EXPECT_EQ(State.Automation.DataReadyFlags[0], 1);
+}
+
+TEST_F(DataFileTest, APathThatIsNotARegularFileIsAFailedOpenAndNeverWaitedOn)
+{
+    const struct {
+        const char* name;
+        bool reader;
+        const char* reason;
+    } cases[] = {{"a FIFO nobody reads", false, "No such device or address"},
+                 {"a FIFO with a reader", true, "not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UnreadFifo fifo("skydata.fifo");
+        if (c.reader)
+            fifo.openReader();
+        State.Settings.datafile = fifo.path();
+        const auto before = pump.time;
+        Handle(GoodFields());
+        EXPECT_FALSE(fifo.writerWasStuck());
+        EXPECT_EQ(pump.time - before, std::chrono::milliseconds(400)) << "four tries, as for any failed open";
+        EXPECT_EQ(window.errorLine, "For data file " + fifo.path() + " error070: could not open, " + c.reason);
+        EXPECT_EQ(State.Automation.DataReadyFlags[0], 1);
+    }
 }
 
 TEST_F(DataFileTest, AnotherWriterHoldingTheFileIsWaitedForThenReported)

@@ -1,3 +1,4 @@
+#include "FailingClose.h"
 #include "Fakes.h"
 #include "Logging.h"
 #include "MonitorState.h"
@@ -5,8 +6,11 @@
 #include "Screen.h"
 #include "StoredSettings.h"
 #include "TempHome.h"
+#include "UnreadFifo.h"
 
 #include <QDir>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +182,42 @@ TEST_F(RegistryTest, StoredPathsAreProbedAndAFailedOneIsClearedForTheRun)
     EXPECT_EQ(dialogs.titles[0], "SkyreneII");
     EXPECT_EQ(pump.now() - started, std::chrono::milliseconds(600)) << "six tries 100 ms apart";
     EXPECT_EQ(StoredSetting("firmwfile"), gone) << "the store keeps the old path until the next save";
+}
+
+TEST_F(RegistryTest, AStoredDataPathThatCannotBeWrittenIsClearedWithoutHangingTheStart)
+{
+    const auto loadWithDataFile = [&](const QString& path) {
+        dialogs.shown.clear();
+        QMap<QString, QString> keys = FullStoredSettings();
+        keys.insert("datafile", path);
+        WriteStoredSettings(keys);
+        const auto started = pump.now();
+        LoadSettings();
+        EXPECT_TRUE(State.Settings.datafile.isEmpty());
+        EXPECT_EQ(pump.now() - started, std::chrono::milliseconds(600)) << "six tries, as for any failed open";
+    };
+    {
+        SCOPED_TRACE("a FIFO nobody reads");
+        UnreadFifo fifo("skydata.fifo");
+        loadWithDataFile(fifo.path());
+        EXPECT_FALSE(fifo.writerWasStuck());
+        EXPECT_EQ(dialogs.shown, QStringList{"For data file " + fifo.path() +
+                                             " error010: could not open, No such device or address, "
+                                             "path\\name cleared to avoid further errors"});
+    }
+    {
+        SCOPED_TRACE("a network file system that finds the disk full at the close");
+        const QString path = TestHome() + "/skydata.txt";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        FailingClose fullAtClose(path, ENOSPC);
+        loadWithDataFile(path);
+        EXPECT_EQ(fullAtClose.failures(), 6);
+        EXPECT_EQ(dialogs.shown, QStringList{"For data file " + path +
+                                             " error010: could not open, No space left on device, "
+                                             "path\\name cleared to avoid further errors"});
+    }
 }
 
 TEST_F(RegistryTest, SaveTakesTheWindowsBoxesAndKeepsThePositionOfAMinimizedWindow)
