@@ -56,16 +56,18 @@ ScriptedDialogs::~ScriptedDialogs()
     Dialogs::install(nullptr);
 }
 
-Dialogs::Answer ScriptedDialogs::messageBox(const QString& text, Buttons buttons, Icon, const QString& title)
+Dialogs::Answer ScriptedDialogs::messageBox(const QString& text, Buttons buttonSet, Icon icon, const QString& title)
 {
     shown << text;
     titles << title;
+    icons.push_back(icon);
+    buttons.push_back(buttonSet);
     if (!answers.empty()) {
         const Answer a = answers.front();
         answers.pop_front();
         return a;
     }
-    return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    return buttonSet == Buttons::YesNo ? Answer::No : Answer::Ok;
 }
 
 std::optional<QString> ScriptedDialogs::openFile(const FileChoice& choice)

@@ -52,6 +52,8 @@ public:
 
     QStringList shown;
     QStringList titles;
+    std::vector<Icon> icons;
+    std::vector<Buttons> buttons;
     std::deque<Answer> answers;
     std::vector<FileChoice> fileDialogs;       // every file dialog shown, in order
     std::deque<std::optional<QString>> files;  // the answers to them
