@@ -188,6 +188,80 @@ TEST_F(ProtocolTest, PollsReceivedTogetherCollapseAndNoLineIsLost)
     EXPECT_EQ(proto->Poll(), "D 7");
 }
 
+TEST_F(ProtocolTest, AReopenedLinkForgetsTheLineItReadAhead)
+{
+    head->pollsWhenAsked = false;
+    open();
+    State.Link.RequestCountdown = 10;
+    dev->arrive(stx("P\n") + dataFrame("D 7") + "\n");
+    EXPECT_EQ(proto->Poll(), "");  // the poll; the record behind it is held
+    State.Link.ProtocolOpen = proto->OpenProtocol(5, 4800, "c");
+    EXPECT_EQ(proto->Poll(), "") << "a line read before the reopen belongs to the old port";
+    EXPECT_EQ(proto->Poll(), "");
+}
+
+TEST_F(ProtocolTest, TheHeadsReplyBringsTheNextRequestAtOnce)
+{
+    open();
+    EXPECT_TRUE(proto->SendMsg("c"));
+    // Request, the head's poll, the frame, its acknowledgement: the reply
+    // itself asks the head for more, without waiting for the count-down.
+    EXPECT_TRUE(dev->written.endsWith(Stx("mc5CC5\n").toLatin1() + "\x01")) << dev->written.toHex().toStdString();
+    EXPECT_EQ(State.Link.RequestCountdown, 45);
+}
+
+TEST_F(ProtocolTest, AfterTheResetPulseTheHeadsReportIsAcknowledgedAndHandedOut)
+{
+    open();
+    proto->ResetOrvane();
+    ASSERT_EQ(head->resets, 1);
+    // No reply follows a reset: what the head sends next is its own message.
+    clearSeen();
+    dev->arrive(dataFrame("I 1234 44 0 0 0 0") + "\n");
+    EXPECT_EQ(proto->Poll(), "I 1234 44 0 0 0 0");
+    EXPECT_TRUE(dev->written.startsWith(stx("a\n")));
+    EXPECT_EQ(newLogLines(), QStringList());
+}
+
+TEST_F(ProtocolTest, RequestsAndCommandsDoNothingWhileTheLinkIsClosed)
+{
+    head->pollsWhenAsked = false;
+    open();
+    // The port is still open, but the link is not (a firmware reload, the
+    // setup dialog changing ports): no request goes out...
+    State.Link.ProtocolOpen = false;
+    State.Link.RequestCountdown = 1;
+    dev->arrive(stx("P\n"));
+    proto->Poll();
+    EXPECT_EQ(dev->written, stx("a\n"));
+
+    // ...and a command whose slot frees only after the link was closed is not queued.
+    State.Link.ProtocolOpen = true;
+    proto->ResetOrvane();  // left pending: the head does not poll
+    clearSeen();
+    bool closed = false;
+    pump.onPump = [&] {
+        if (closed)
+            return;
+        closed = true;
+        State.Link.ProtocolOpen = false;
+        dev->arrive(stx("P\n"));  // takes the reset, which frees the slot
+    };
+    EXPECT_FALSE(proto->SendMsg("c"));
+    pump.onPump = nullptr;
+    EXPECT_EQ(head->resets, 1);
+    EXPECT_TRUE(head->commands.isEmpty());
+    for (const QString& line : newLogLines())
+        EXPECT_FALSE(line.startsWith("cQ")) << line.toStdString();
+    // Nothing is left pending to go out once the link is open again.
+    State.Link.ProtocolOpen = true;
+    clearSeen();
+    dev->arrive(stx("P\n"));
+    proto->Poll();
+    EXPECT_TRUE(dev->written.startsWith(stx("a\n")));
+    EXPECT_TRUE(head->commands.isEmpty());
+}
+
 TEST_F(ProtocolTest, PurgeEmptiesTheBufferAndForgetsThePendingMessage)
 {
     head->pollsWhenAsked = false;

@@ -1,9 +1,12 @@
 // The real termios port on a pseudo-terminal: what a purge keeps and what it
-// throws away.
+// throws away, and a write that the line does not take.
 
 #include "SerialDevice.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -80,6 +83,36 @@ TEST(SerialDevice, APurgeKeepsWhatWasWrittenAndDropsWhatArrived)
     int count = -1;
     EXPECT_EQ(pty.port->read(buf, sizeof buf, count), 0);
     EXPECT_EQ(count, 0);
+}
+
+TEST(SerialDevice, AWriteTheLineDoesNotTakeReturnsAfterItsBound)
+{
+    // Nobody reads the far end: once its buffer is full the line takes nothing more.
+    PtyPort pty;
+    ASSERT_TRUE(pty.opened);
+    const QByteArray lots(1 << 20, 'x');
+    const auto write = [&pty](const QByteArray& bytes) {
+        return std::async(std::launch::async, [&pty, bytes] {
+            int written = -1;
+            const auto start = std::chrono::steady_clock::now();
+            const int error = pty.port->write(bytes.constData(), static_cast<int>(bytes.size()), written);
+            return std::tuple{error, written, std::chrono::steady_clock::now() - start};
+        });
+    };
+    for (const QByteArray& bytes : {lots, QByteArray("\x01")}) {
+        SCOPED_TRACE(bytes.size());
+        auto result = write(bytes);
+        if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ::close(pty.master);  // the hang-up frees the stuck write
+            pty.master = -1;
+            result.wait();
+            FAIL() << "the write did not return";
+        }
+        const auto [error, written, took] = result.get();
+        EXPECT_EQ(error, 0) << "a stalled line is a short write, not a failure";
+        EXPECT_LT(written, bytes.size());
+        EXPECT_GE(took, std::chrono::milliseconds(2000)) << "the line had its time to take the bytes";
+    }
 }
 
 } // namespace
