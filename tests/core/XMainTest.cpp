@@ -1,15 +1,23 @@
 #include "Fakes.h"
+#include "HeadMessages.h"
+#include "HeadSim.h"
+#include "IncomingMsgs.h"
 #include "Logging.h"
 #include "MonitorState.h"
 #include "Shutdown.h"
 #include "StoredSettings.h"
 #include "TempHome.h"
 #include "XMain.h"
+#include "MsgSim.h"
+#include "Registry.h"
+#include "Formatting.h"
 #include "clsProtocol.h"
 
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace {
 
@@ -162,6 +170,158 @@ TEST_F(XMainTest, ReplayTurnsRunOnTheFirstTickAndThenEveryThirtyTwo)
     EXPECT_EQ(window.errorLine, "Error or EOF on simulation file");
     EXPECT_EQ(endProgram.calls(), 1);
     EXPECT_EQ(endProgram.lastStatus(), EXIT_SUCCESS) << "the end of the recorded night is a normal end";
+}
+
+// Timers that are created but never fire: the test calls their callbacks.
+class RecordingTimers : public Timers {
+public:
+    int SetTimer(int periodMs, std::function<void()> callback) override
+    {
+        created.push_back({periodMs, std::move(callback)});
+        return static_cast<int>(created.size());
+    }
+    void KillTimer(int) override {}
+
+    std::vector<std::pair<int, std::function<void()>>> created;
+};
+
+TEST_F(XMainTest, TheThreeTimersRunTheirTicksAtTheirPeriods)
+{
+    RecordingTimers timers;
+    Timers::install(&timers);
+    Main();
+    Timers::install(nullptr);
+
+    const struct {
+        int period;
+        const char* body;
+    } expected[] = {{50, "tmrTic"}, {1400, "SoundTick"}, {700, "BeepTick"}};
+    ASSERT_EQ(timers.created.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].body);
+        EXPECT_EQ(timers.created[i].first, expected[i].period);
+        window.calls.clear();
+        timers.created[i].second();
+        EXPECT_EQ(window.calls, QStringList{expected[i].body});
+    }
+    State.Link.PollTimerId = State.Link.SoundTimerId = State.Link.BeepTimerId = 0;
+}
+
+TEST_F(XMainTest, TheTimersStayIdleUntilTheFirstCommandHasBeenSent)
+{
+    headsim::HeadSim head(4);
+    ASSERT_TRUE(head.start());
+    storeSettings("4");
+    FakePump pump;
+    int pumps = 0;
+    // Every wait of the first command runs all three timers' callbacks.
+    pump.onPump = [&] {
+        ++pumps;
+        PollTimerProc();
+        BeepTimerProc();
+        SoundTimerProc();
+    };
+    Main();
+    pump.onPump = nullptr;
+
+    EXPECT_TRUE(State.Link.ProtocolOpen);
+    EXPECT_TRUE(head.observed().hasFrame("c"));
+    EXPECT_GT(pumps, 0);
+    EXPECT_EQ(window.calls, QStringList({"Load", "InstallReg", "ApplyWindowSize"}))
+        << "no tick ran during start-up";
+    PollTimerProc();
+    BeepTimerProc();
+    SoundTimerProc();
+    EXPECT_EQ(window.calls.mid(3), QStringList({"tmrTic", "BeepTick", "SoundTick"}));
+    State.Link.Proto->CloseProtocol();
+}
+
+// A recorded log made the way a user makes one: the debug log of a run of
+// the monitor, copied to "simdata.txt".
+void recordARun(const QStringList& messages)
+{
+    OpenLogs();
+    LoadSettings();
+    SetUnitLabels();
+    for (const QString& m : messages)
+        ProcessMsg(m);
+    State.Files.LongTermLog.close();
+    QFile::copy(TestHome() + logFolder + "2024-01-05.txt", "simdata.txt");
+    QDir(TestHome() + logFolder).removeRecursively();
+}
+
+TEST_F(XMainTest, AReplayHandsOnEachMessageAsTheMonitorLoggedIt)
+{
+    for (int firmware : {44}) {
+        SCOPED_TRACE(firmware);
+        headsim::DataRecord record(firmware);
+        record.set(headsim::DField::AMB, 21.5);
+        if (firmware >= 44)
+            record.set(headsim::DField::ADAY, "1023");
+        const QString identity = QString::fromStdString(headsim::IdentityMessage(firmware).text());
+        const QString data = QString::fromStdString(record.text());
+        if (firmware >= 44) {
+            ASSERT_EQ(data.size(), 154) << "a full record fills the columns that the replay hands on";
+        }
+        recordARun({identity, data});
+        const QStringList recorded = ReadLines("simdata.txt").filter(" M  ~D");
+        ASSERT_EQ(recorded.size(), 1);
+
+        FreshState(&window);
+        window.calls.clear();
+        window.loaded = false;
+        Main();
+        SetUnitLabels();  // the real window's InstallReg does this
+        PollTimerProc();
+
+        EXPECT_EQ(window.errorLine, "");
+        EXPECT_EQ(State.Readings.AmbTemp, 21.5);
+        EXPECT_EQ(State.Readings.DaylightADU, firmware >= 44 ? 1023 : -1);
+        EXPECT_EQ(State.Identity.FirmwareVer, firmware);
+        // Logged again, the record reads as it did in the recorded run.
+        EXPECT_EQ(debugLines().filter(" M  ~D"), recorded);
+
+        delete State.Link.Proto;
+        State.Link.Proto = nullptr;
+        for (int id : {State.Link.PollTimerId, State.Link.SoundTimerId, State.Link.BeepTimerId})
+            Timers::current().KillTimer(id);
+        State.Files.SimFile.close();
+        QFile::remove("simdata.txt");
+        QDir(TestHome() + logFolder).removeRecursively();
+    }
+}
+
+TEST_F(XMainTest, ARecordedLineEndsAtCrLfOrALoneCrButNotAtABareLf)
+{
+    const QByteArray pad = "2024-01-05 12:00:00.00 M  ~";
+    const struct {
+        const char* name;
+        QByteArray file;
+        QStringList messages;
+    } cases[] = {
+        {"CR LF", pad + "D one~\r\n" + pad + "D two~\r\n", {"D one~", "D two~"}},
+        {"CR alone", pad + "D one~\r" + pad + "D two~\r", {"D one~", "D two~"}},
+        {"bare LF", pad + "D one~\n" + pad + "D two~\r\n", {"D one~\n" + pad + "D two~"}},
+        {"no end after the last line", pad + "D one~\r\n" + pad + "D two~", {"D one~", "D two~"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshState(&window);
+        OpenLogs();
+        {
+            QFile f("simdata.txt");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        ASSERT_TRUE(OpenSimFile());
+        QStringList got;
+        for (QString m = GetSimMsg(); !State.Link.ShuttingDown; m = GetSimMsg())
+            got << m;
+        EXPECT_EQ(got, c.messages);
+        EXPECT_EQ(window.errorLine, "Error or EOF on simulation file");
+        State.Files.SimFile.close();
+        State.Files.LongTermLog.close();
+    }
 }
 
 TEST_F(XMainTest, TimerCallbacksDoNothingWhileTheirBodyRuns)
