@@ -122,9 +122,15 @@ bool OpenDebugLog()
     UpdateTimeStamp();
     QString description;
     if (logSetupDepth > 0) {
-        // A report from inside the log set-up: only the log already named will do.
-        return State.Log.LastLogDate == State.Log.DateText &&
-               openForAppend(State.Files.DebugLog, State.Log.DebugLogName, &description);
+        // A report from inside the log set-up: only the log already named will
+        // do. A shut-down that the set-up itself forced (too many files, at the
+        // first line or at a change of date) still writes its line to the
+        // day's log, in the folder just found.
+        if (State.Link.ShuttingDown && !State.Log.LogFolder.isEmpty())
+            State.Log.DebugLogName = State.Log.LogFolder + State.Log.DateText + QStringLiteral(".txt");
+        else if (State.Log.LastLogDate != State.Log.DateText)
+            return false;
+        return openForAppend(State.Files.DebugLog, State.Log.DebugLogName, &description);
     }
     LogSetup setup;
     if (State.Log.DateText != State.Log.LastLogDate) {

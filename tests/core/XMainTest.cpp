@@ -380,6 +380,42 @@ TEST_F(XMainDeathTest, AShutDownDuringStartUpLeavesTheStoredSettingsAlone)
     EXPECT_EQ(debugLines().last(), "2024-01-05 12:34:56.78   SkyreneII Shut Down");
 }
 
+TEST_F(XMainDeathTest, AnOverfullLogFolderEndsTheProgramWithItsLineInTheDaysLog)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto fillLogFolder = [] {
+        QDir().mkpath(TestHome() + logFolder);
+        for (int i = 0; i < 102; ++i)
+            QFile(TestHome() + logFolder + QString("other%1").arg(i)).open(QIODevice::WriteOnly);
+    };
+    // At the first line of the run.
+    fillLogFolder();
+    EXPECT_EXIT(
+        {
+            InstallEndProgram(EndProgramSteps);
+            Main();
+            std::_Exit(3);  // never reached
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+    EXPECT_EQ(debugLines(), QStringList{"2024-01-05 12:34:56.78   SkyreneII Shut Down"});
+    EXPECT_EQ(longTermLines().last(), "2024-01-05 12:34:56.78   SkyreneII Shut Down");
+
+    // At a change of date during the run.
+    QDir(TestHome() + logFolder).removeRecursively();
+    EXPECT_EXIT(
+        {
+            InstallEndProgram(EndProgramSteps);
+            Main();
+            fillLogFolder();
+            clock.set(2024, 1, 6, 0, 0, 1);
+            DebugLog("B", "after midnight");
+            std::_Exit(3);  // never reached
+        },
+        ::testing::ExitedWithCode(EXIT_FAILURE), "");
+    EXPECT_EQ(ReadLines(TestHome() + logFolder + "2024-01-06.txt"),
+              QStringList{"2024-01-06 00:00:01.00   SkyreneII Shut Down"});
+}
+
 TEST_F(XMainDeathTest, ADebugLogFailingDuringShutDownDoesNotStopIt)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
