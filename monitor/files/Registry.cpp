@@ -12,6 +12,7 @@
 
 #include <QSettings>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -58,6 +59,16 @@ const ExtraKey extraKeys[] = {
     {"codecalstep1", &MonitorSettings::codecalstep1, "zkt"},
 };
 
+// One of the twenty-two settings, as against the keys kept beside them.
+bool isSettingName(const QString& name)
+{
+    static const QStringList otherNames = {QStringLiteral("Top"), QStringLiteral("Left"), QStringLiteral("datafile"),
+                                           QStringLiteral("firmwfile")};
+    return otherNames.contains(name) || std::any_of(std::begin(smallKeys), std::end(smallKeys), [&](const SmallKey& k) {
+               return name == QLatin1String(k.name);
+           });
+}
+
 class Store {
 public:
     Store()
@@ -69,7 +80,16 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    bool isEmpty() const { return settings.childKeys().isEmpty(); }
+    // Whether none of the twenty-two settings is stored. A store that holds
+    // only keys kept beside them (a guard number set by hand before the first
+    // start) has no settings yet.
+    bool holdsNoSetting() const
+    {
+        const QStringList keys = settings.childKeys();
+        return std::none_of(keys.begin(), keys.end(), [](const QString& key) {
+            return key.startsWith(QLatin1String("frmSkyrene.")) && isSettingName(key.mid(11));
+        });
+    }
 
     QString read(const QString& name, const QString& missing) const
     {
@@ -214,7 +234,7 @@ void LoadSettings()
     {
         const Store store;
         readExtraKeys(store);
-        if (store.isEmpty()) {
+        if (store.holdsNoSetting()) {
             ReportMessage(QStringLiteral("Could not find any previous settings in registry - using defaults.  "
                                          "This is normal if SkyreneII has never been run before"));
         } else if (readNumericKeys(store)) {

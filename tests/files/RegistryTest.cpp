@@ -35,26 +35,36 @@ protected:
     FakeWindow window;
 };
 
-TEST_F(RegistryTest, AnEmptyStoreGivesDefaultsAMessageAndIsWrittenWhole)
+TEST_F(RegistryTest, AStoreWithoutSettingsGivesDefaultsAMessageAndIsWrittenWhole)
 {
-    window.choices.TopTwips = 120;
-    window.choices.LeftTwips = 240;
-    LoadSettings();
+    const struct {
+        const char* name;
+        QMap<QString, QString> keys;
+        const char* serialguard;
+    } cases[] = {{"an empty store", {}, "31416"},
+                 {"only a guard number set by hand before the first start", {{"serialguard", "55555"}}, "55555"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.choices.TopTwips = 120;
+        window.choices.LeftTwips = 240;
+        WriteStoredSettings(c.keys);
+        LoadSettings();
 
-    EXPECT_EQ(window.errorLine, "Could not find any previous settings in registry - using defaults.  "
-                                "This is normal if SkyreneII has never been run before");
-    EXPECT_EQ(ReadLines(TestHome() + "/Documents/SkyreneII/2024-01-05.txt").last(),
-              "2024-01-05 12:34:56.78 E " + window.errorLine);
-    EXPECT_EQ(State.Settings.windowsize, 1);
-    EXPECT_EQ(State.Settings.usbport, 0);
-    EXPECT_EQ(State.Settings.TempUnitLabel, " C ");
-    EXPECT_EQ(StoredSetting("usbport"), "0");
-    EXPECT_EQ(StoredSetting("windowsize"), "1");
-    EXPECT_EQ(StoredSetting("datafile"), "");
-    EXPECT_EQ(StoredSetting("Top"), "120");
-    EXPECT_EQ(StoredSetting("Left"), "240");
-    EXPECT_EQ(StoredSetting("cats"), "0");
-    EXPECT_EQ(StoredSetting("serialguard"), "31416");
+        EXPECT_EQ(window.errorLine, "Could not find any previous settings in registry - using defaults.  "
+                                    "This is normal if SkyreneII has never been run before");
+        EXPECT_EQ(ReadLines(TestHome() + "/Documents/SkyreneII/2024-01-05.txt").last(),
+                  "2024-01-05 12:34:56.78 E " + window.errorLine);
+        EXPECT_EQ(State.Settings.windowsize, 1);
+        EXPECT_EQ(State.Settings.usbport, 0);
+        EXPECT_EQ(State.Settings.TempUnitLabel, " C ");
+        EXPECT_EQ(StoredSetting("usbport"), "0");
+        EXPECT_EQ(StoredSetting("windowsize"), "1");
+        EXPECT_EQ(StoredSetting("datafile"), "");
+        EXPECT_EQ(StoredSetting("Top"), "120");
+        EXPECT_EQ(StoredSetting("Left"), "240");
+        EXPECT_EQ(StoredSetting("cats"), "0");
+        EXPECT_EQ(StoredSetting("serialguard"), c.serialguard);
+    }
 }
 
 TEST_F(RegistryTest, AGoodStoreIsReadWhole)
