@@ -7,11 +7,15 @@
 
 #include <cstdint>
 
+// Blanks around the number are allowed. On failure, when error is given, it
+// tells why: EINVAL for a text that is not a number, ERANGE for a number too
+// large for the type.
+
 // A decimal number; false when the text is not one.
-bool ReadDouble(const QString& text, double* value);
+bool ReadDouble(const QString& text, double* value, int* error = nullptr);
 
 // A whole number: a fraction goes to the nearest whole number, halves to the
 // even one, and the result must fit the width; false when it does not
 // convert or does not fit.
-bool ReadInt16(const QString& text, int16_t* value);
-bool ReadInt32(const QString& text, int32_t* value);
+bool ReadInt16(const QString& text, int16_t* value, int* error = nullptr);
+bool ReadInt32(const QString& text, int32_t* value, int* error = nullptr);

@@ -1,6 +1,17 @@
 #include "frmSetup.h"
 
+#include "Dialogs.h"
+#include "Formatting.h"
+#include "HostCommands.h"
+#include "Logging.h"
+#include "MonitorWindow.h"
+#include "Registry.h"
+#include "SetupThresholds.h"
+#include "clsProtocol.h"
+
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 frmSetup::frmSetup(QWidget* parent)
     : QDialog(parent)
@@ -9,14 +20,194 @@ frmSetup::frmSetup(QWidget* parent)
     setWindowTitle(QStringLiteral("SkyreneII Setup"));
     setModal(true);
     BuildControls();
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectHandlers();
+    Form_Load();
+}
+
+void frmSetup::ConnectHandlers()
+{
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    for (int i = 0; i < static_cast<int>(optTUnits.size()); ++i)
+        connect(optTUnits[i], &QRadioButton::clicked, this, [this, i] { optTUnits_Click(i); });
+    for (int i = 0; i < static_cast<int>(optWUnits.size()); ++i)
+        connect(optWUnits[i], &QRadioButton::clicked, this, [this, i] { optWUnits_Click(i); });
+    for (int i = 0; i < static_cast<int>(optDataFileType.size()); ++i)
+        connect(optDataFileType[i], &QRadioButton::clicked, this, [this, i] { optDataFileType_Click(i); });
+}
+
+void frmSetup::Form_Load()
+{
+    OptBusy = false;
+}
+
+void frmSetup::FocusCancel()
+{
+    if (isVisible())
+        cmdCancel->setFocus();
+}
+
+QLineEdit* frmSetup::ThresholdBox(std::size_t row) const
+{
+    QLineEdit* const boxes[] = {txtCloudyThresh, txtVCloudyThresh, txtWindyThresh, txtVwindythresh,
+                                txtDayThresh,    txtVDayThresh,    txtRainThresh,  txtWetThresh};
+    return boxes[row];
+}
+
+void frmSetup::ShowThresh(std::size_t row, double value)
+{
+    ThresholdBox(row)->setText(ThresholdText(ThresholdRows[row], value, TUnits, WUnits));
+}
+
+void frmSetup::message(const QString& text)
+{
+    Dialogs::current().messageBox(text, Dialogs::Buttons::Ok, Dialogs::Icon::None, QStringLiteral("SkyreneII"));
 }
 
 void frmSetup::start()
 {
+    const MonitorSettings& s = State.Settings;
+    NewThresh = State.Thresholds;
+    NewComPort = s.usbport;
+
+    // Selecting an option here runs no handler: the fields and boxes are set
+    // right after.
+    TUnits = s.tempunit;
+    optTUnits.at(static_cast<std::size_t>(TUnits))->setChecked(true);
+    WUnits = s.windunit;
+    optWUnits.at(static_cast<std::size_t>(WUnits))->setChecked(true);
+    DataFileType = s.datafiletype;
+    optDataFileType.at(static_cast<std::size_t>(DataFileType))->setChecked(true);
+
+    for (std::size_t row = 0; row < ThresholdRows.size(); ++row)
+        ShowThresh(row, ThresholdValue(State.Thresholds, ThresholdRows[row]));
+    txtComPort->setText(QString::number(s.usbport));
+    NewDataFile = s.datafile;
+
+    // Until the head has told its thresholds there is nothing to edit.
+    const bool known = State.Identity.ThresholdsKnown;
+    for (std::size_t row = 0; row < ThresholdRows.size(); ++row)
+        ThresholdBox(row)->setEnabled(known);
+    for (QRadioButton* option : optTUnits)
+        option->setEnabled(known);
+    for (QRadioButton* option : optWUnits)
+        option->setEnabled(known);
+    txtSensorHeadInfo->setEnabled(known);
+    txtFirmWVersion->setEnabled(known);
+
     // A firmware-load confirmation left from an earlier showing is dropped.
     cmdYes->setEnabled(false);
     cmdNo->setEnabled(false);
+
+    cmdCancel->setFocus();
     exec();
+}
+
+template <typename Work>
+void frmSetup::OptionGuarded(Work work)
+{
+    if (OptBusy)
+        return;
+    OptBusy = true;
+    work();
+    FocusCancel();
+    OptBusy = false;
+}
+
+// A unit click shows the stored values in the new unit: what was typed into
+// that unit's two boxes is replaced.
+void frmSetup::optTUnits_Click(int index)
+{
+    OptionGuarded([&] {
+        TUnits = static_cast<int16_t>(index);
+        ShowThresh(0, State.Thresholds.CloudyThresh);
+        ShowThresh(1, State.Thresholds.VCloudyThresh);
+    });
+}
+
+void frmSetup::optWUnits_Click(int index)
+{
+    OptionGuarded([&] {
+        WUnits = static_cast<int16_t>(index);
+        ShowThresh(2, State.Thresholds.WindyThresh);
+        ShowThresh(3, State.Thresholds.VWindyThresh);
+    });
+}
+
+void frmSetup::optDataFileType_Click(int index)
+{
+    OptionGuarded([&] { DataFileType = static_cast<int16_t>(index); });
+}
+
+void frmSetup::cmdOK_Click()
+{
+    setCursor(Qt::WaitCursor);
+    if (ReadEntries() && (NewComPort == State.Settings.usbport || ChangePort())) {
+        Commit();
+        SaveSettings();
+        if (!State.Link.Simulating)
+            SendThresholds();
+        SetUnitLabels();
+    }
+    // Every end of OK shows the readings in the units now in force and
+    // closes the dialog, also after a refused entry.
+    if (State.Window)
+        State.Window->showdata();
+    FocusCancel();
+    unsetCursor();
+    hide();
+}
+
+bool frmSetup::ReadEntries()
+{
+    QString refusal;
+    // The boxes are read only once they were filled with the head's values.
+    if (State.Identity.ThresholdsKnown) {
+        for (std::size_t row = 0; row < ThresholdRows.size(); ++row) {
+            if (!ReadThreshold(ThresholdRows[row], ThresholdBox(row)->text(), TUnits, WUnits, &NewThresh, &refusal)) {
+                message(refusal);
+                return false;
+            }
+        }
+    }
+    if (!ReadComPort(txtComPort->text(), &NewComPort, &refusal)) {
+        message(refusal);
+        return false;
+    }
+    return true;
+}
+
+bool frmSetup::ChangePort()
+{
+    LinkState& link = State.Link;
+    if (link.ProtocolOpen) {
+        link.Proto->CloseProtocol();
+        link.ProtocolOpen = false;
+    }
+    DebugLog(QStringLiteral("B"), QStringLiteral("cmdOK opening cprotocol"));
+    link.ProtocolOpen = link.Proto->OpenProtocol(NewComPort, 4800, QStringLiteral("c"));
+    if (!link.ProtocolOpen) {
+        const int16_t old = State.Settings.usbport;
+        txtComPort->setText(QString::number(old));
+        message(QStringLiteral("c Cannot open COM port ") + QString::number(NewComPort));
+        link.ProtocolOpen = link.Proto->OpenProtocol(old, 4800, QStringLiteral("c"));
+        return false;
+    }
+    State.Settings.usbport = NewComPort;
+    return true;
+}
+
+void frmSetup::Commit()
+{
+    State.Thresholds = NewThresh;
+    MonitorSettings& s = State.Settings;
+    s.tempunit = TUnits;
+    s.windunit = WUnits;
+    s.datafile = NewDataFile;
+    s.datafiletype = DataFileType;
+}
+
+void frmSetup::cmdCancel_Click()
+{
+    hide();
 }

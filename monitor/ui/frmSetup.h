@@ -4,9 +4,12 @@
 // layout, and the firmware reload. One dialog for the whole run, hidden and
 // shown again; start fills it from the shared state each time.
 
+#include "MonitorState.h"
+
 #include <QDialog>
 
 #include <array>
+#include <cstddef>
 
 class QGroupBox;
 class QLineEdit;
@@ -58,4 +61,37 @@ public:
 
 private:
     void BuildControls();
+    void ConnectHandlers();
+    void Form_Load();
+    // Puts the focus on Cancel while the dialog is shown.
+    void FocusCancel();
+    // Writes a threshold, in storage units, into its box in the chosen unit.
+    void ShowThresh(std::size_t row, double value);
+    QLineEdit* ThresholdBox(std::size_t row) const;
+    void message(const QString& text);
+
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    // Reads every box into the working fields; false after the first refusal.
+    bool ReadEntries();
+    // Moves the link to NewComPort; false, back on the old port, when it cannot be opened.
+    bool ChangePort();
+    void Commit();
+
+    template <typename Work>
+    void OptionGuarded(Work work);
+    void optTUnits_Click(int index);
+    void optWUnits_Click(int index);
+    void optDataFileType_Click(int index);
+
+    // The working fields: start fills them from the shared state, OK checks
+    // the boxes into them and commits them. Thresholds in storage units.
+    HeadThresholds NewThresh;  // NewCloudyThresh to NewWetThresh
+    int16_t NewComPort = 0;
+    QString NewDataFile;
+    int16_t TUnits = 0;        // 0 deg C, 1 deg F
+    int16_t WUnits = 0;        // 0 km/h, 1 mph, 2 m/s
+    int16_t DataFileType = 0;  // 0 new, 1 old
+    // An option handler runs.
+    bool OptBusy = false;
 };

@@ -12,6 +12,7 @@
 #include "Shape.h"
 #include "SoundPlayer.h"
 #include "WindowSize.h"
+#include "frmSetup.h"
 
 #include <QCloseEvent>
 
@@ -145,11 +146,17 @@ void frmSkyrene::showdata()
     txtDavisWind->setText(t.DavisWind);
     txtDavisVane->setText(t.DavisVane);
 
+    // The head's identity goes to the setup dialog too, so that it shows
+    // whenever the dialog is opened.
     const HeadIdentity& id = State.Identity;
+    frmSetup& setup = SetupDialog();
+    setup.txtSensorHeadInfo->setText(SensorHeadInfoText(id));
     txtSensorHeadInfo->setText(SensorHeadInfoText(id));
-    // An unknown firmware version leaves the box as it is.
-    if (!id.FirmwareText.isEmpty())
+    // An unknown firmware version leaves the boxes as they are.
+    if (!id.FirmwareText.isEmpty()) {
+        setup.txtFirmWVersion->setText(id.FirmwareText);
         txtFirmWVersion->setText(id.FirmwareText);
+    }
     txtEeversion->setText(id.EvText);
     txtEtype->setText(id.TyText);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace {
 
 struct NumberCase {
@@ -23,6 +25,8 @@ TEST(ReadDouble, ReadsTheLocalesNumbersAndNothingElse)
         {QLocale::C, "inf", false, 0},           {QLocale::C, "-inf", false, 0},
         {QLocale::C, "1e999", false, 0},         {QLocale::German, "12,5", true, 12.5},
         {QLocale::German, "1.000", false, 0},    {QLocale::German, "NaN", false, 0},
+        {QLocale::C, "  -5.0", true, -5},        {QLocale::C, "25   ", true, 25},  // as the boxes pad them
+        {QLocale::German, " -12,5", true, -12.5}, {QLocale::C, "    ", false, 0},
     };
     for (const NumberCase& c : cases) {
         QLocale::setDefault(QLocale(c.language));
@@ -56,6 +60,32 @@ TEST(ReadWhole, RoundsHalvesToEvenAndMustFit)
         EXPECT_EQ(v16, c.fits16 ? c.v16 : 99) << c.text;
         EXPECT_EQ(ReadInt32(c.text, &v32), c.fits32) << c.text;
         EXPECT_EQ(v32, c.fits32 ? c.v32 : 99) << c.text;
+    }
+}
+
+TEST(NumberText, TellsNotANumberFromTooLarge)
+{
+    QLocale::setDefault(QLocale::c());
+    const struct {
+        const char* text;
+        int doubleError;  // 0: converts
+        int int16Error;
+    } cases[] = {
+        {"abc", EINVAL, EINVAL}, {"", EINVAL, EINVAL},      {"inf", EINVAL, EINVAL},
+        {"1e999", ERANGE, ERANGE}, {"-1e999", ERANGE, ERANGE}, {"32768", 0, ERANGE},
+        {"-32768", 0, 0},        {"1e308", 0, ERANGE},
+    };
+    for (const auto& c : cases) {
+        double d = 0;
+        int16_t i = 0;
+        int error = -1;
+        EXPECT_EQ(ReadDouble(c.text, &d, &error), c.doubleError == 0) << c.text;
+        if (c.doubleError != 0)
+            EXPECT_EQ(error, c.doubleError) << c.text;
+        error = -1;
+        EXPECT_EQ(ReadInt16(c.text, &i, &error), c.int16Error == 0) << c.text;
+        if (c.int16Error != 0)
+            EXPECT_EQ(error, c.int16Error) << c.text;
     }
 }
 

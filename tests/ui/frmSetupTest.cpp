@@ -2,6 +2,7 @@
 
 #include "Fakes.h"
 #include "MonitorState.h"
+#include "StoredSettings.h"
 #include "frmSetup.h"
 
 #include <QFontDatabase>
@@ -10,6 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +60,169 @@ TEST(SetupLayout, RowsStandInTheirOrderWithTheFirmwareSectionLast)
     EXPECT_EQ(dialog.optTUnits[1]->text(), "°F");
     EXPECT_EQ(dialog.optWUnits[2]->text(), "m/s");
     EXPECT_EQ(dialog.optDataFileType[1]->toolTip(), "use the old format in the data file");
+}
+
+// Runs `inside` in the dialog's modal loop, which start() enters.
+void whileShown(frmSetup& dialog, const std::function<void()>& inside)
+{
+    bool ran = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        ran = true;
+        EXPECT_TRUE(dialog.isVisible());
+        inside();
+        if (dialog.isVisible()) {
+            ADD_FAILURE() << "the dialog is still shown";
+            dialog.hide();
+        }
+    });
+    dialog.start();
+    EXPECT_TRUE(ran);
+}
+
+class SetupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteStoredSettings(FullStoredSettings());
+        FreshState(&window);
+        MonitorSettings& s = State.Settings;
+        s.usbport = 4;
+        s.tempunit = 0;
+        s.windunit = 0;
+        s.datafiletype = 0;
+        State.Thresholds = {-10, -2.2, 10, 30, 5, 200, 8, 512};
+        State.Identity.ThresholdsKnown = true;
+    }
+    void TearDown() override { ClearMonitorState(); }
+
+    std::array<QLineEdit*, 8> thresholdBoxes() const
+    {
+        return {dialog.txtCloudyThresh, dialog.txtVCloudyThresh, dialog.txtWindyThresh, dialog.txtVwindythresh,
+                dialog.txtDayThresh,    dialog.txtVDayThresh,    dialog.txtRainThresh,  dialog.txtWetThresh};
+    }
+    QStringList thresholdTexts() const
+    {
+        QStringList texts;
+        for (const QLineEdit* box : thresholdBoxes())
+            texts << box->text();
+        return texts;
+    }
+
+    ScriptedDialogs dialogs;
+    FakeWindow window;
+    frmSetup dialog;
+};
+
+TEST_F(SetupTest, StartFillsTheBoxesAndEnablesThemOnceTheHeadToldItsThresholds)
+{
+    const struct {
+        bool known;
+        int16_t tempunit, windunit, datafiletype, usbport;
+        QStringList texts;
+    } cases[] = {
+        {false, 1, 2, 1, 0, {"   0.0", "   0.0", "  0.0", "  0.0", "    0", "    0", "   0", "   0"}},
+        {true, 1, 1, 0, 12, {" -18.0", "  -4.0", "  6.2", " 18.6", "    8", "  512", "   5", " 200"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.known);
+        State.Identity.ThresholdsKnown = c.known;
+        State.Thresholds = c.known ? HeadThresholds{-10, -2.2, 10, 30, 5, 200, 8, 512} : HeadThresholds{};
+        State.Settings.tempunit = c.tempunit;
+        State.Settings.windunit = c.windunit;
+        State.Settings.datafiletype = c.datafiletype;
+        State.Settings.usbport = c.usbport;
+        dialog.cmdYes->setEnabled(true);  // a load confirmation left pending
+        dialog.cmdNo->setEnabled(true);
+        whileShown(dialog, [&] {
+            EXPECT_EQ(thresholdTexts(), c.texts);
+            EXPECT_EQ(dialog.txtComPort->text(), QString::number(c.usbport));
+            EXPECT_TRUE(dialog.optTUnits[c.tempunit]->isChecked());
+            EXPECT_TRUE(dialog.optWUnits[c.windunit]->isChecked());
+            EXPECT_TRUE(dialog.optDataFileType[c.datafiletype]->isChecked());
+            for (const QWidget* w : thresholdBoxes())
+                EXPECT_EQ(w->isEnabled(), c.known);
+            for (const QWidget* w : {dialog.optTUnits[0], dialog.optTUnits[1], dialog.optWUnits[0], dialog.optWUnits[2]})
+                EXPECT_EQ(w->isEnabled(), c.known);
+            EXPECT_EQ(dialog.txtSensorHeadInfo->isEnabled(), c.known);
+            EXPECT_EQ(dialog.txtFirmWVersion->isEnabled(), c.known);
+            for (const QWidget* w : {static_cast<QWidget*>(dialog.txtComPort), static_cast<QWidget*>(dialog.optDataFileType[1]),
+                                     static_cast<QWidget*>(dialog.cmdDataFile), static_cast<QWidget*>(dialog.cmdLoadF)})
+                EXPECT_TRUE(w->isEnabled());
+            EXPECT_FALSE(dialog.cmdYes->isEnabled());
+            EXPECT_FALSE(dialog.cmdNo->isEnabled());
+            dialog.cmdCancel->click();
+        });
+    }
+}
+
+TEST_F(SetupTest, AUnitClickShowsTheStoredValuesInThatUnitAndCancelKeepsEverything)
+{
+    const HeadThresholds before = State.Thresholds;
+    whileShown(dialog, [&] {
+        for (QLineEdit* box : thresholdBoxes())
+            box->setText("9");
+        // An identity message changed the head's value meanwhile.
+        State.Thresholds.CloudyThresh = -20;
+        dialog.optTUnits[1]->click();
+        EXPECT_EQ(thresholdTexts(), QStringList({" -36.0", "  -4.0", "9", "9", "9", "9", "9", "9"}));
+        dialog.optWUnits[2]->click();
+        EXPECT_EQ(thresholdTexts(), QStringList({" -36.0", "  -4.0", "  2.8", "  8.3", "9", "9", "9", "9"}));
+        dialog.optDataFileType[1]->click();
+        EXPECT_EQ(dialog.focusWidget(), dialog.cmdCancel);
+        EXPECT_EQ(State.Settings.tempunit, 0) << "nothing is shared before OK";
+        State.Thresholds.CloudyThresh = before.CloudyThresh;
+        dialog.cmdCancel->click();
+    });
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(State.Settings.tempunit, 0);
+    EXPECT_EQ(State.Settings.windunit, 0);
+    EXPECT_EQ(State.Settings.datafiletype, 0);
+    EXPECT_EQ(State.Thresholds.CloudyThresh, before.CloudyThresh);
+    EXPECT_EQ(StoredSetting("tempunit"), "1") << "the store is untouched";
+    EXPECT_EQ(StoredSetting("datafiletype"), "1");
+    EXPECT_FALSE(window.calls.contains("showdata"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+
+    whileShown(dialog, [&] {
+        EXPECT_EQ(thresholdTexts(), QStringList({" -10.0", "  -2.2", " 10.0", " 30.0", "    8", "  512", "   5", " 200"}));
+        EXPECT_TRUE(dialog.optTUnits[0]->isChecked());
+        dialog.cmdCancel->click();
+    });
+}
+
+TEST_F(SetupTest, TheFirstBadEntryIsTheOneMessageTheDialogClosesAndNothingIsStored)
+{
+    const struct {
+        QLineEdit* frmSetup::*box;
+        const char* text;
+        QString message;
+        QLineEdit* frmSetup::*laterBox;  // also bad, but checked after the first
+    } cases[] = {
+        {&frmSetup::txtWindyThresh, "abc", "Wind Thresh. abc error: Invalid argument", &frmSetup::txtRainThresh},
+        {&frmSetup::txtWetThresh, "1001", "Illegal Wet Thresh. value 1001", &frmSetup::txtComPort},
+        {&frmSetup::txtComPort, "0", "Illegal COM Port value 0", nullptr},
+        {&frmSetup::txtComPort, "", "COM Port  error: 22 Invalid argument", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        dialogs.shown.clear();
+        window.calls.clear();
+        whileShown(dialog, [&] {
+            dialog.optTUnits[1]->click();
+            dialog.txtCloudyThresh->setText("-50");  // good, but never stored
+            if (c.laterBox)
+                (dialog.*c.laterBox)->setText("x");
+            (dialog.*c.box)->setText(c.text);
+            dialog.cmdOK->click();
+        });
+        EXPECT_EQ(dialogs.shown, QStringList{c.message});
+        EXPECT_EQ(dialogs.titles, QStringList(dialogs.shown.size(), "SkyreneII"));
+        EXPECT_EQ(window.calls.count("showdata"), 1) << "every end of OK redisplays";
+        EXPECT_EQ(State.Thresholds.CloudyThresh, -10);
+        EXPECT_EQ(State.Settings.tempunit, 0);
+        EXPECT_EQ(StoredSetting("tempunit"), "1");
+        dialogs.titles.clear();
+    }
 }
 
 } // namespace
