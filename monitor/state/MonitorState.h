@@ -4,6 +4,8 @@
 // degrees C and wind speeds in km/h; the chosen units apply only to what the
 // monitor shows and writes to the data file.
 
+#include "LoadProgress.h"
+
 #include <QFile>
 #include <QString>
 
@@ -189,12 +191,6 @@ struct AutomationState {
 struct ProcessRun {
     qint64 ProcInfo = 0;  // its process id; 0 while none was started
     QString StartInfo;    // the folder it was started in, where the exchange files lie
-};
-
-struct LoadProgress {
-    int16_t LinesRemaining = 0;
-    int16_t TotalLines = 0;
-    bool AbortLoad = false;
 };
 
 struct MonitorState {

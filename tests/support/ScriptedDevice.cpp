@@ -33,11 +33,12 @@ int ScriptedDevice::setSettings(const SerialSettings& settings)
     const int err = opened ? next(setSettingsErrors) : EBADF;
     if (err == 0) {
         line = settings;
-        events << QStringLiteral("settings %1 %2%3%4")
+        events << QStringLiteral("settings %1 %2%3%4%5")
                       .arg(settings.baud)
                       .arg(settings.dataBits)
                       .arg(QChar(settings.parity))
-                      .arg(settings.stopBits);
+                      .arg(settings.stopBits)
+                      .arg(settings.xonXoff ? " xon" : "");
     }
     return err;
 }

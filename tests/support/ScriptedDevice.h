@@ -40,7 +40,7 @@ public:
     // The other end's answer to each write.
     std::function<void(const QByteArray&)> onWrite;
 
-    // What happened, in order: "open <path>", "settings <baud> <bits><parity><stop>",
+    // What happened, in order: "open <path>", "settings <baud> <bits><parity><stop>[ xon]",
     // "timeouts <interval>/<per byte>/<constant>", "write <hex>@<baud>", "drain", "flush", "close".
     QStringList events;
     QByteArray written;  // every byte written, in order

@@ -1,0 +1,350 @@
+#include "BootLoaderDialogue.h"
+
+#include "BootLoaderCodes.h"
+#include "Pump.h"
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+using Outcome = BootLoaderOutcome;
+using Kind = BootLoaderOutcome::Kind;
+using namespace bootcodes;
+
+constexpr int PauseMs = 500;
+constexpr int AnswerWaitMs = 3000;
+constexpr int MaxSends = 3;
+// A wait's pass gives the processor back for this long when nothing came.
+constexpr int PassMs = 1;
+
+// The answers that end the wait for a line's answer, and those that stop its
+// further sends.
+constexpr char AnyAnswer[] = {ChecksumErrorChar, DownloadOkChar, DownloadEndChar, FlashErrorChar,
+                              LineAcceptedChar, '\0'};
+constexpr char FinalAnswer[] = {FlashErrorChar, LineAcceptedChar, DownloadEndChar, DownloadOkChar, '\0'};
+constexpr char Acceptance[] = {LineAcceptedChar, DownloadEndChar, DownloadOkChar, '\0'};
+
+Outcome Failed(FailureClass where)
+{
+    Outcome o;
+    o.kind = Kind::Failure;
+    o.failure = where;
+    return o;
+}
+
+Outcome Ended(Kind kind)
+{
+    Outcome o;
+    o.kind = kind;
+    return o;
+}
+
+QByteArray Bytes(std::string_view text)
+{
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool HasAny(const QByteArray& buffer, std::string_view chars)
+{
+    for (const char c : chars)
+        if (buffer.contains(c))
+            return true;
+    return false;
+}
+
+// A line as read, without its LF or CR LF.
+bool ReadLine(QFile& file, QByteArray& line)
+{
+    line = file.readLine();
+    if (line.isEmpty() && file.error() != QFileDevice::NoError)
+        return false;
+    if (line.endsWith('\n')) {
+        line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+    }
+    return true;
+}
+
+class Exchange {
+public:
+    Exchange(SerialControl& control, const BootLoaderJob& job, QFile& file, LoadProgress& progress,
+             BootLoaderReactions& reactions)
+        : comm(control), job(job), file(file), progress(progress), react(reactions)
+    {
+    }
+
+    Outcome run()
+    {
+        if (auto o = reset())
+            return *o;
+        if (auto o = wake())
+            return *o;
+        if (auto o = enter())
+            return *o;
+        if (auto o = ready())
+            return *o;
+        if (auto o = openAndCount())
+            return *o;
+        if (auto o = transfer())
+            return *o;
+        return endOfFile();
+    }
+
+private:
+    Pump& pump() { return Pump::current(); }
+
+    // Appends what waits; false when the port failed.
+    bool take()
+    {
+        QByteArray more;
+        if (comm.input(more) != 0)
+            return false;
+        buffer += more;
+        return true;
+    }
+
+    std::optional<Outcome> reset()
+    {
+        comm.setBaud(ResetBaud);
+        comm.setHandshaking(false);
+        const bool started = comm.setCommPort(job.portNumber) == 0 && comm.open() == 0;
+        if (!started && !job.goOnAfterStartFailure)
+            return Failed(FailureClass::Start);
+        pump().sleep(PauseMs);
+        // Whatever the head said before its reset is of no use.
+        QByteArray stale;
+        do {
+            if (comm.input(stale) != 0)
+                return Failed(FailureClass::Dialogue);
+        } while (!stale.isEmpty());
+        if (comm.output(QByteArray(1, ResetByte)) != 0)
+            return Failed(FailureClass::Dialogue);
+        pump().sleep(PauseMs);
+        if (comm.close() != 0)
+            return Failed(FailureClass::Dialogue);
+        comm.setBaud(LineBaud);
+        comm.setHandshaking(true);
+        if (comm.open() != 0)
+            return Failed(FailureClass::Dialogue);
+        return std::nullopt;
+    }
+
+    std::optional<Outcome> wake()
+    {
+        pump().sleep(PauseMs);
+        if (comm.output(QByteArray(1, AttentionByte)) != 0)
+            return Failed(FailureClass::Dialogue);
+        buffer.clear();
+        react.waitingForActive();
+        const auto limit = pump().now() + std::chrono::milliseconds(job.activeWaitLimitMs);
+        while (!buffer.contains(BootActiveChar)) {
+            int waiting = 0;
+            for (;;) {
+                if (comm.inBufferCount(waiting) != 0)
+                    return Failed(FailureClass::Dialogue);
+                if (waiting > 0)
+                    break;
+                if (progress.AbortLoad)
+                    return Ended(Kind::Abort);
+                if (job.activeWaitLimitMs > 0 && pump().now() >= limit)
+                    return Ended(Kind::NoActiveAnswer);
+                pump().pump();
+                pump().sleep(PassMs);
+            }
+            if (!take())
+                return Failed(FailureClass::Dialogue);
+        }
+        react.activeReceived();
+        return std::nullopt;
+    }
+
+    std::optional<Outcome> enter()
+    {
+        if (progress.AbortLoad)
+            return Ended(Kind::Abort);
+        react.requestingReady(job.mode);
+        if (job.mode == EntryMode::Normal)
+            return comm.output(Bytes(NormalEntrySequence)) == 0 ? std::nullopt
+                                                                 : std::optional(Failed(FailureClass::Dialogue));
+        // The boot loader changes its rate as soon as it has the sequence:
+        // reopen at once, so that its ready answer is not lost.
+        if (comm.output(Bytes(FastEntrySequence)) != 0 || comm.close() != 0)
+            return Failed(FailureClass::Dialogue);
+        comm.setBaud(FastBaud);
+        if (comm.open() != 0)
+            return Failed(FailureClass::Dialogue);
+        react.rateChanged();
+        return std::nullopt;
+    }
+
+    std::optional<Outcome> ready()
+    {
+        buffer.clear();
+        const Deadline wait(AnswerWaitMs);
+        do {
+            if (progress.AbortLoad)
+                return Ended(Kind::Abort);
+            int waiting = 0;
+            if (comm.inBufferCount(waiting) != 0)
+                return Failed(FailureClass::Dialogue);
+            if (waiting > 0 && !take())
+                return Failed(FailureClass::Dialogue);
+            pump().pump();
+            if (waiting == 0)
+                pump().sleep(PassMs);
+        } while (!buffer.contains(BootReadyChar) && !wait.passed());
+        if (!buffer.contains(BootReadyChar)) {
+            Outcome o = Ended(Kind::NoReadyAnswer);
+            o.reply = buffer;
+            return o;
+        }
+        // The version runs from after the first "V" to the last character
+        // but one; a reply that ends with its first "V" carries none.
+        QByteArray version = buffer;
+        const qsizetype v = buffer.indexOf(VersionChar);
+        if (v >= 0) {
+            version = buffer.mid(v + 1);
+            if (version.isEmpty())
+                return Failed(FailureClass::Dialogue);
+        }
+        version.chop(1);
+        react.readyReceived(QString::fromLatin1(version));
+        return std::nullopt;
+    }
+
+    std::optional<Outcome> openAndCount()
+    {
+        react.openingFile();
+        file.setFileName(job.path);
+        if (!file.open(QIODevice::ReadOnly))
+            return Failed(FailureClass::File);
+        react.fileOpened();
+        int lines = 0;
+        QByteArray line;
+        while (!file.atEnd()) {
+            if (!ReadLine(file, line))
+                return Failed(FailureClass::Dialogue);
+            ++lines;
+        }
+        // The counters are 16 bits wide.
+        if (lines > std::numeric_limits<int16_t>::max())
+            return Failed(FailureClass::Dialogue);
+        progress.LinesRemaining = static_cast<int16_t>(lines - 1);
+        progress.TotalLines = progress.LinesRemaining;
+        if (!file.seek(0))
+            return Failed(FailureClass::Dialogue);
+        react.linesCounted();
+        return std::nullopt;
+    }
+
+    // One send of a line and the wait for its answer; buffer then holds the answer.
+    bool send(const QByteArray& line)
+    {
+        if (comm.output(line) != 0 || comm.input(buffer) != 0)
+            return false;
+        const Deadline wait(AnswerWaitMs);
+        while (!HasAny(buffer, AnyAnswer) && !progress.AbortLoad && !wait.passed()) {
+            QByteArray more;
+            if (comm.input(more) != 0)
+                return false;
+            buffer += more;
+            pump().pump();
+            if (more.isEmpty())
+                pump().sleep(PassMs);
+        }
+        return true;
+    }
+
+    // Counts a line as dealt with; false when the counter would overflow
+    // (a file that grew after it was counted).
+    bool countDown()
+    {
+        if (progress.LinesRemaining == std::numeric_limits<int16_t>::min())
+            return false;
+        --progress.LinesRemaining;
+        return true;
+    }
+
+    std::optional<Outcome> transfer()
+    {
+        QByteArray line;
+        while (!file.atEnd()) {
+            if (progress.AbortLoad)
+                return Ended(Kind::Abort);
+            react.beforeLine();
+            if (!ReadLine(file, line))
+                return Failed(FailureClass::Dialogue);
+            if (!line.isEmpty()) {
+                if (auto o = deal(line))
+                    return *o;
+            }
+            pump().pump();
+        }
+        return std::nullopt;
+    }
+
+    std::optional<Outcome> deal(const QByteArray& line)
+    {
+        for (int sends = 0; sends < MaxSends; ++sends) {
+            if (!send(line))
+                return Failed(FailureClass::Dialogue);
+            if (HasAny(buffer, FinalAnswer))
+                break;
+        }
+        std::optional<LineFailure> failure;
+        if (buffer.contains(ChecksumErrorChar))
+            failure = LineFailure::Checksum;
+        else if (buffer.contains(FlashErrorChar))
+            failure = LineFailure::FlashWrite;
+        else if (!HasAny(buffer, Acceptance))
+            failure = LineFailure::NoAnswer;
+        if (!failure)
+            return countDown() ? std::nullopt : std::optional(Failed(FailureClass::Dialogue));
+        const int number = progress.TotalLines - progress.LinesRemaining + 1;
+        if (number > std::numeric_limits<int16_t>::max())
+            return Failed(FailureClass::Dialogue);
+        if (!react.goOnAfterFailedLine(*failure, number)) {
+            Outcome o = Ended(Kind::FailedLine);
+            o.line = *failure;
+            o.lineNumber = number;
+            return o;
+        }
+        buffer.clear();
+        return countDown() ? std::nullopt : std::optional(Failed(FailureClass::Dialogue));
+    }
+
+    Outcome endOfFile()
+    {
+        react.endOfFile();
+        // No pumping here: the end answer comes within moments of the last line.
+        const Deadline wait(AnswerWaitMs);
+        while (!buffer.contains(DownloadEndChar) && !wait.passed()) {
+            QByteArray more;
+            if (comm.input(more) != 0)
+                return Failed(FailureClass::Dialogue);
+            buffer += more;
+            if (more.isEmpty())
+                pump().sleep(PassMs);
+        }
+        if (buffer.contains(DownloadOkChar))
+            return Ended(Kind::Success);
+        return Ended(buffer.contains(DownloadEndChar) ? Kind::DownloadError : Kind::NoAnswerAtEnd);
+    }
+
+    SerialControl& comm;
+    const BootLoaderJob& job;
+    QFile& file;
+    LoadProgress& progress;
+    BootLoaderReactions& react;
+    QByteArray buffer;  // the reply buffer
+};
+
+} // namespace
+
+BootLoaderOutcome BootLoaderDialogue(SerialControl& control, const BootLoaderJob& job, QFile& file,
+                                     LoadProgress& progress, BootLoaderReactions& reactions)
+{
+    return Exchange(control, job, file, progress, reactions).run();
+}

@@ -1,0 +1,50 @@
+#include "BootHeadScript.h"
+
+#include "BootLoaderCodes.h"
+#include "TempHome.h"
+
+#include <QFile>
+
+BootHeadScript::BootHeadScript(ScriptedDevice& device, const FakePump& pump)
+    : dev(device), clock(pump)
+{
+    dev.onWrite = [this](const QByteArray& bytes) { onWrite(bytes); };
+}
+
+void BootHeadScript::answer(const QByteArray& text)
+{
+    for (const QByteArray& chunk : text.split('|'))
+        if (!chunk.isEmpty())
+            dev.arrive(chunk);
+}
+
+void BootHeadScript::onWrite(const QByteArray& bytes)
+{
+    using namespace bootcodes;
+    if (!entered) {
+        if (bytes == QByteArray(1, AttentionByte))
+            answer(active);
+        if (bytes == QByteArray(NormalEntrySequence.data(), 3) || bytes == QByteArray(FastEntrySequence.data(), 3)) {
+            entered = true;
+            answer(ready);
+        }
+        return;
+    }
+    lines << bytes;
+    lineTimes.push_back(clock.now());
+    if (answers.empty()) {
+        answer(defaultAnswer);
+        return;
+    }
+    answer(answers.front());
+    answers.pop_front();
+}
+
+QString WriteFirmware(const QString& name, const QByteArray& content)
+{
+    const QString path = TestHome() + "/" + name;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(content);
+    return path;
+}
