@@ -178,11 +178,16 @@ bool typeValid(int32_t value)
 
 } // namespace
 
-QString DataHeading()
+QString DataColumnsHeading()
 {
     return QStringLiteral("  D E C W R 1 c    SKY   AMB  WIND w r HUM") + QStringLiteral("   DEW  CASE HEA  BLKT H") +
            QStringLiteral("  PWR WNDTD WDROP  WAVG  WDRY RHT AHT") +
-           QStringLiteral(" ASKY ACSE APSV ABLK AWND AVNE DKMPH VNE") + QStringLiteral(" RWOSC D ADAY  PH CN T S");
+           QStringLiteral(" ASKY ACSE APSV ABLK AWND AVNE DKMPH VNE") + QStringLiteral(" RWOSC");
+}
+
+QString DataHeading()
+{
+    return DataColumnsHeading() + QStringLiteral(" D ADAY  PH CN T S");
 }
 
 QString IdentityHeading()

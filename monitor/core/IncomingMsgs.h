@@ -26,4 +26,7 @@ void ResetHeadingCount();
 
 // The debug-log headings of the data record and the identity message.
 QString DataHeading();
+// The data record's columns up to the head's status letters (the heading of
+// the calibration log's points).
+QString DataColumnsHeading();
 QString IdentityHeading();

@@ -1,5 +1,6 @@
 #include "MsgSim.h"
 
+#include "CloseOnExec.h"
 #include "IncomingMsgs.h"
 #include "Logging.h"
 #include "MonitorState.h"
@@ -40,7 +41,7 @@ bool OpenSimFile()
 {
     QFile& file = State.Files.SimFile;
     file.setFileName(QStringLiteral("simdata.txt"));
-    return file.open(QIODevice::ReadOnly);
+    return OpenCloseOnExec(file, QIODevice::ReadOnly);
 }
 
 QString GetSimMsg()

@@ -1,5 +1,6 @@
 #include "Registry.h"
 
+#include "CloseOnExec.h"
 #include "Dialogs.h"
 #include "Formatting.h"
 #include "LockedFile.h"
@@ -205,7 +206,7 @@ bool probeFirmwareFile(const QString& path, QString* description)
 {
     QFile& slot = State.Files.FirmwareFile;
     slot.setFileName(path);
-    if (!slot.open(QIODevice::ReadOnly)) {
+    if (!OpenCloseOnExec(slot, QIODevice::ReadOnly)) {
         *description = slot.errorString();
         return false;
     }

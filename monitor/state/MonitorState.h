@@ -177,6 +177,11 @@ struct CalibrationState {
     double CalSumSq = 0;
     int32_t CalPhase = 0;
     int16_t CalCount = 0;
+    // A stop waits for the head's answer: records do not step the phases meanwhile.
+    bool CalStopping = false;
+    // Counts every start and end of a calibration, so that a step whose send
+    // returns after a stop or a new start knows it is no longer its own.
+    uint32_t CalRun = 0;
 };
 
 struct AutomationState {

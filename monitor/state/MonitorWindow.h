@@ -46,6 +46,14 @@ public:
     // The service box txtDebug (the link empties it when a memory dump comes).
     virtual void SetDebugText(const QString&) {}
 
+    // What a calibration shows: the phase and count boxes txtCalibratePhase
+    // and txtCalibrateCount, the emptied serial-number box at its end, and its
+    // notice in a condition box (0 to 3), green as a good condition.
+    virtual void SetCalibratePhase(const QString&) {}
+    virtual void SetCalibrateCount(const QString&) {}
+    virtual void ClearNewSerialNum() {}
+    virtual void ShowConditionGoodAlert(const QString&, int16_t) {}
+
     // What the record parser drives after each data record.
     // Refreshes the reading boxes from the shared readings; limits the stored
     // humidity to 0..100.

@@ -1,5 +1,6 @@
 #include "NoDataWatch.h"
 
+#include "Calibration.h"
 #include "Logging.h"
 #include "MonitorState.h"
 #include "Report.h"
@@ -19,17 +20,6 @@ int32_t nextTick(int32_t count)
 int32_t ticksBetween(int32_t later, int32_t earlier)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
-}
-
-void abandonCalibration()
-{
-    State.Cal.CalPhase = 0;
-    State.Cal.CalLogActive = false;
-    QFile& log = State.Files.CalLog;
-    if (log.isOpen()) {
-        log.write((State.Log.TimeStamp + QStringLiteral(" X Calibration aborted")).toLatin1() + "\r\n");
-        log.close();
-    }
 }
 
 void reopenLink()
@@ -67,7 +57,7 @@ MsgIndicator TickNoDataWatch(NoDataWatch& watch)
         watch.LastOpenTick = link.TickCount;
     if (watch.NoData) {
         indicator = MsgIndicator::Red;
-        abandonCalibration();
+        AbandonCalibration();
     } else if (link.TicksSinceData > 4.8) {
         indicator = MsgIndicator::Background;
     }

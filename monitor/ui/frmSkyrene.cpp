@@ -172,6 +172,26 @@ void frmSkyrene::SetDebugText(const QString& text)
     txtDebug->setText(text);
 }
 
+void frmSkyrene::SetCalibratePhase(const QString& text)
+{
+    txtCalibratePhase->setText(text);
+}
+
+void frmSkyrene::SetCalibrateCount(const QString& text)
+{
+    txtCalibrateCount->setText(text);
+}
+
+void frmSkyrene::ClearNewSerialNum()
+{
+    txtNewSerialNum->clear();
+}
+
+void frmSkyrene::ShowConditionGoodAlert(const QString& text, int16_t box)
+{
+    ::ShowConditionGoodAlert(*this, text, box);
+}
+
 void frmSkyrene::SetRoofCloseLabel(const QString& text)
 {
     lblRoofClose->setText(text);

@@ -46,6 +46,10 @@ public:
     void SetWetShape(uint32_t colour) override;
     void SetStarting(bool starting) override;
     void SetDebugText(const QString& text) override;
+    void SetCalibratePhase(const QString& text) override;
+    void SetCalibrateCount(const QString& text) override;
+    void ClearNewSerialNum() override;
+    void ShowConditionGoodAlert(const QString& text, int16_t box) override;
 
     // StatusDisplay
     void ShowStatus(int box, const QString& text, uint32_t colour, int fontSize) override;
@@ -139,6 +143,8 @@ private:
     void cmdSend_Click();
     void cmdSetSerNum_Click();
     void cmdResetOrvaneII_Click();
+    void cmdCalibrate_Click();
+    void cmdStopCalibrate_Click();
     void cmdSetup_Click();
     void cmdClearErr_Click();
     void txtSecretCode_Change();

@@ -1,11 +1,13 @@
 // The main window's handlers: the user's choices (alert boxes, on top, large
 // window) and the service of the head (raw command, serial number, reset,
-// setup dialog, hidden service codes), the button that ends a replay, and
+// calibration, setup dialog, hidden service codes), the button that ends a
+// replay, and
 // InstallReg, which applies the loaded settings to the window.
 
 #include "frmSkyrene.h"
 
 #include "Beeper.h"
+#include "Calibration.h"
 #include "Formatting.h"
 #include "HostCommands.h"
 #include "Logging.h"
@@ -60,6 +62,8 @@ void frmSkyrene::ConnectHandlers()
     connect(cmdSend, &QPushButton::clicked, this, [this] { cmdSend_Click(); });
     connect(cmdSetSerNum, &QPushButton::clicked, this, [this] { cmdSetSerNum_Click(); });
     connect(cmdResetOrvaneII, &QPushButton::clicked, this, [this] { cmdResetOrvaneII_Click(); });
+    connect(cmdCalibrate, &QPushButton::clicked, this, [this] { cmdCalibrate_Click(); });
+    connect(cmdStopCalibrate, &QPushButton::clicked, this, [this] { cmdStopCalibrate_Click(); });
     connect(cmdSetup, &QPushButton::clicked, this, [this] { cmdSetup_Click(); });
     connect(cmdClearErr, &QPushButton::clicked, this, [this] { cmdClearErr_Click(); });
     connect(txtSecretCode, &QLineEdit::textChanged, this, [this] { txtSecretCode_Change(); });
@@ -170,6 +174,27 @@ void frmSkyrene::cmdResetOrvaneII_Click()
         DebugLog(QStringLiteral("h"), QStringLiteral("Reset Head Requested"));
         State.Link.Proto->ResetOrvane();
         txtDebug->setText(QStringLiteral("RAM dump started"));
+        ParkFocus();
+    });
+}
+
+void frmSkyrene::cmdCalibrate_Click()
+{
+    if (replaying())
+        return;
+    Guarded([this] {
+        // A calibration that did not start leaves the focus where it is.
+        if (StartCalibration(txtNewSerialNum->text()))
+            ParkFocus();
+    });
+}
+
+void frmSkyrene::cmdStopCalibrate_Click()
+{
+    if (replaying())
+        return;
+    Guarded([this] {
+        StopCalibration();
         ParkFocus();
     });
 }

@@ -100,6 +100,13 @@ public:
     void SetRainShape(uint32_t colour) override { rainShape = colour; }
     void SetWetShape(uint32_t colour) override { wetShape = colour; }
     void SetStarting(bool value) override { starting = value; }
+    void SetCalibratePhase(const QString& text) override { calibratePhase = text; }
+    void SetCalibrateCount(const QString& text) override { calibrateCount = text; }
+    void ClearNewSerialNum() override { calls << "ClearNewSerialNum"; }
+    void ShowConditionGoodAlert(const QString& text, int16_t box) override
+    {
+        notices << QString::number(box) + ' ' + text;
+    }
 
     bool loaded = false;
     WindowChoices choices;
@@ -115,6 +122,9 @@ public:
     uint32_t rainShape = 0;
     uint32_t wetShape = 0;
     bool starting = true;
+    QString calibratePhase;
+    QString calibrateCount;
+    QStringList notices;  // "box text"
 };
 
 // Counts calls of EndProgram while installed. Like the real shut-down it marks

@@ -1,0 +1,28 @@
+#include "RunProc.h"
+
+#include "MonitorState.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+void StartProcess(const QString& CmdLine)
+{
+    // The program is looked up on PATH here: handed a bare name that PATH does
+    // not hold, the start would try the working directory instead, where the
+    // exchange files lie and any file could be put.
+    const QString program = QStandardPaths::findExecutable(CmdLine);
+    const QString folder = QDir::currentPath();
+    qint64 pid = 0;
+    // Detached: a QProcess object would kill and wait for the program when it
+    // goes, and would pipe output that nobody reads.
+    if (program.isEmpty() || !QProcess::startDetached(program, {}, folder, &pid))
+        pid = 0;
+    State.Proc.ProcInfo = pid;
+    State.Proc.StartInfo = folder;
+}
+
+void CloseProcessHandles()
+{
+    State.Proc.ProcInfo = 0;
+}
