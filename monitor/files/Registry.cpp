@@ -191,13 +191,19 @@ bool probeDataFile(const QString& path, bool atStart, QString* description)
         *description = slot.errorString();
         return false;
     }
-    bool ok = ::ftruncate(fd, 0) == 0;
-    if (!ok)
-        *description = SystemErrorText(errno);
-    if (ok && atStart) {
-        ok = slot.write("\r\n", 2) == 2;
+    // Only the start-up probe empties the file. One chosen in the setup
+    // dialog is opened under the lock and closed again, so that a wrong pick
+    // or a cancelled setup loses nothing; a missing one is created empty.
+    bool ok = true;
+    if (atStart) {
+        ok = ::ftruncate(fd, 0) == 0;
         if (!ok)
-            *description = slot.errorString();
+            *description = SystemErrorText(errno);
+        if (ok) {
+            ok = slot.write("\r\n", 2) == 2;
+            if (!ok)
+                *description = slot.errorString();
+        }
     }
     return CloseWrittenFile(slot, ok ? description : nullptr) && ok;
 }

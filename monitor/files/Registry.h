@@ -14,6 +14,7 @@ void SaveSettings();
 enum class ProbeKind { DataFileAtStart, DataFileChosen, FirmwareFile };
 
 // Tries up to six times, 100 ms apart, to open a data file for writing or a
-// firmware file for reading. A data file is left empty; at start-up it gets
-// one empty line. On failure description holds the last failure's reason.
+// firmware file for reading. A data file at start-up is emptied to one empty
+// line; one chosen in the setup dialog keeps what it holds (a missing one is
+// created empty). On failure description holds the last failure's reason.
 bool ProbeFile(const QString& path, ProbeKind kind, QString* description);

@@ -5,7 +5,6 @@
 #include "HostCommands.h"
 #include "Logging.h"
 #include "MonitorWindow.h"
-#include "Registry.h"
 #include "SetupThresholds.h"
 #include "clsProtocol.h"
 
@@ -28,6 +27,8 @@ void frmSetup::ConnectHandlers()
 {
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
+    connect(cmdDataFile, &QPushButton::clicked, this, [this] { cmdDataFile_Click(); });
+    connect(cmdFirmwFile, &QPushButton::clicked, this, [this] { cmdFirmwFile_Click(); });
     for (int i = 0; i < static_cast<int>(optTUnits.size()); ++i)
         connect(optTUnits[i], &QRadioButton::clicked, this, [this, i] { optTUnits_Click(i); });
     for (int i = 0; i < static_cast<int>(optWUnits.size()); ++i)
@@ -210,4 +211,37 @@ void frmSetup::Commit()
 void frmSetup::cmdCancel_Click()
 {
     hide();
+}
+
+void frmSetup::cmdDataFile_Click()
+{
+    ChooseFile(State.Settings.datafile, ProbeKind::DataFileChosen, NewDataFile);
+}
+
+void frmSetup::cmdFirmwFile_Click()
+{
+    ChooseFile(State.Settings.firmwfile, ProbeKind::FirmwareFile, State.Settings.firmwfile);
+}
+
+// The Open dialog starts at the path in force. A cancel empties the path (the
+// way to switch the file off); a chosen file is taken once it can be opened.
+void frmSetup::ChooseFile(const QString& inForce, ProbeKind kind, QString& path)
+{
+    Dialogs::FileChoice choice;
+    choice.title = QStringLiteral("Data File");
+    choice.startPath = inForce;
+    const std::optional<QString> chosen = Dialogs::current().openFile(choice);
+    if (!chosen) {
+        path.clear();
+    } else if (!chosen->isEmpty()) {
+        QString description;
+        if (ProbeFile(*chosen, kind, &description)) {
+            path = *chosen;
+        } else {
+            message(QStringLiteral("For file ") + *chosen + QStringLiteral(" error130: could not open, ") + description +
+                    QStringLiteral(", path\\name cleared to avoid further errors"));
+            path.clear();
+        }
+    }
+    FocusCancel();
 }

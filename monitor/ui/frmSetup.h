@@ -5,6 +5,7 @@
 // shown again; start fills it from the shared state each time.
 
 #include "MonitorState.h"
+#include "Registry.h"
 
 #include <QDialog>
 
@@ -77,6 +78,12 @@ private:
     // Moves the link to NewComPort; false, back on the old port, when it cannot be opened.
     bool ChangePort();
     void Commit();
+
+    // The two file buttons. The data path waits in NewDataFile for OK; the
+    // firmware path takes effect at once.
+    void cmdDataFile_Click();
+    void cmdFirmwFile_Click();
+    void ChooseFile(const QString& inForce, ProbeKind kind, QString& path);
 
     template <typename Work>
     void OptionGuarded(Work work);

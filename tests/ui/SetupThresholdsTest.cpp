@@ -135,8 +135,9 @@ TEST(SetupThresholds, TheWidestValueOfEachRowShowsInEveryUnit)
         HeadThresholds into;
         QString refusal;
         EXPECT_EQ(ReadThreshold(ThresholdRows[c.row], text, c.tunits, c.wunits, &into, &refusal), c.readBack.has_value());
-        if (c.readBack)
+        if (c.readBack) {
             EXPECT_NEAR(ThresholdValue(into, ThresholdRows[c.row]), *c.readBack, 1e-9);
+        }
     }
 }
 

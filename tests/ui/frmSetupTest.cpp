@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "MonitorState.h"
 #include "StoredSettings.h"
+#include "TempHome.h"
 #include "frmSetup.h"
 
 #include <QFontDatabase>
@@ -13,6 +14,11 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -223,6 +229,133 @@ TEST_F(SetupTest, TheFirstBadEntryIsTheOneMessageTheDialogClosesAndNothingIsStor
         EXPECT_EQ(StoredSetting("tempunit"), "1");
         dialogs.titles.clear();
     }
+}
+
+// The file buttons, with the thresholds not yet known, so that OK sends nothing.
+class FileChoiceTest : public SetupTest {
+protected:
+    void SetUp() override
+    {
+        SetupTest::SetUp();
+        State.Identity.ThresholdsKnown = false;
+        State.Settings.datafile = inForce;
+        State.Settings.firmwfile = firmware;
+        write(inForce, "in force\r\n");
+        write(firmware, ":00000001FF\r\n");
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Clicks the button with the scripted answer (nothing: a cancel), then
+    // OK or Cancel.
+    void choose(QPushButton* frmSetup::*button, std::optional<QString> answer, QPushButton* frmSetup::*close)
+    {
+        dialogs.files.push_back(answer);
+        whileShown(dialog, [&] {
+            (dialog.*button)->click();
+            EXPECT_EQ(dialog.focusWidget(), dialog.cmdCancel);
+            (dialog.*close)->click();
+        });
+    }
+
+    const QString inForce = TestHome() + "/skydata.txt";
+    const QString firmware = TestHome() + "/head.hex";
+    FakePump pump;
+};
+
+TEST_F(FileChoiceTest, AChosenDataFileKeepsItsBytesAndReachesTheSettingsOnlyThroughOk)
+{
+    const QString other = TestHome() + "/other.txt";
+    write(other, "someone else's data\r\n");
+
+    choose(&frmSetup::cmdDataFile, other, &frmSetup::cmdCancel);
+    EXPECT_EQ(ReadFileText(other), "someone else's data\r\n") << "choosing a file never empties it";
+    EXPECT_EQ(State.Settings.datafile, inForce);
+    ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.fileDialogs[0].title, "Data File");
+    EXPECT_EQ(dialogs.fileDialogs[0].startPath, inForce);
+    EXPECT_TRUE(dialogs.fileDialogs[0].filter.isEmpty());
+
+    choose(&frmSetup::cmdDataFile, other, &frmSetup::cmdOK);
+    EXPECT_EQ(State.Settings.datafile, other);
+    EXPECT_EQ(StoredSetting("datafile"), other);
+    EXPECT_EQ(ReadFileText(other), "someone else's data\r\n");
+
+    const QString missing = TestHome() + "/new data.txt";
+    choose(&frmSetup::cmdDataFile, missing, &frmSetup::cmdOK);
+    EXPECT_EQ(dialogs.fileDialogs.back().startPath, other) << "the dialog starts at the path in force";
+    EXPECT_EQ(State.Settings.datafile, missing);
+    EXPECT_TRUE(QFile::exists(missing));
+    EXPECT_EQ(ReadFileText(missing), "") << "a missing file is created empty";
+
+    choose(&frmSetup::cmdDataFile, std::nullopt, &frmSetup::cmdOK);
+    EXPECT_EQ(State.Settings.datafile, "") << "a cancelled choice switches the data file off";
+    EXPECT_EQ(StoredSetting("datafile"), "");
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(FileChoiceTest, AFileThatCannotBeOpenedIsTriedSixTimesReportedAndItsPathEmptied)
+{
+    const QString locked = TestHome() + "/locked.txt";
+    write(locked, "held\r\n");
+    const int holder = ::open(QFile::encodeName(locked).constData(), O_WRONLY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    const struct {
+        const char* what;
+        QString path;
+        QPushButton* frmSetup::*button;
+        ProbeKind kind;
+    } cases[] = {
+        {"a data file another program writes", locked, &frmSetup::cmdDataFile, ProbeKind::DataFileChosen},
+        {"a data file in a missing folder", TestHome() + "/no such folder/sky.txt", &frmSetup::cmdDataFile,
+         ProbeKind::DataFileChosen},
+        {"a firmware file that does not exist", TestHome() + "/no such.hex", &frmSetup::cmdFirmwFile,
+         ProbeKind::FirmwareFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        State.Settings.datafile = inForce;
+        State.Settings.firmwfile = firmware;
+        dialogs.shown.clear();
+        const auto started = pump.now();
+        choose(c.button, c.path, &frmSetup::cmdOK);
+        EXPECT_EQ(pump.now() - started, std::chrono::milliseconds(600)) << "six tries 100 ms apart";
+        ASSERT_EQ(dialogs.shown.size(), 1);
+        EXPECT_TRUE(dialogs.shown[0].startsWith("For file " + c.path + " error130: could not open, "))
+            << dialogs.shown[0].toStdString();
+        EXPECT_TRUE(dialogs.shown[0].endsWith(", path\\name cleared to avoid further errors"));
+        EXPECT_GT(dialogs.shown[0].size(), QString("For file " + c.path + " error130: could not open, , path\\name "
+                                                   "cleared to avoid further errors").size())
+            << "the reason is given";
+        EXPECT_EQ(dialogs.titles.last(), "SkyreneII");
+        const QString& emptied = c.kind == ProbeKind::FirmwareFile ? State.Settings.firmwfile : State.Settings.datafile;
+        EXPECT_EQ(emptied, "");
+    }
+    EXPECT_EQ(ReadFileText(locked), "held\r\n");
+    ::close(holder);
+}
+
+TEST_F(FileChoiceTest, TheFirmwarePathTakesEffectAtOnceAndSurvivesCancel)
+{
+    const QString other = TestHome() + "/other.hex";
+    write(other, ":00000001FF\r\n");
+
+    choose(&frmSetup::cmdFirmwFile, other, &frmSetup::cmdCancel);
+    EXPECT_EQ(State.Settings.firmwfile, other);
+    EXPECT_EQ(dialogs.fileDialogs.back().title, "Data File");
+    EXPECT_EQ(dialogs.fileDialogs.back().startPath, firmware);
+    EXPECT_EQ(StoredSetting("firmwfile"), "") << "the next save stores it";
+    EXPECT_EQ(ReadFileText(other), ":00000001FF\r\n");
+
+    choose(&frmSetup::cmdFirmwFile, std::nullopt, &frmSetup::cmdCancel);
+    EXPECT_EQ(State.Settings.firmwfile, "") << "a cancel empties it at once";
+    EXPECT_EQ(State.Settings.datafile, inForce);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
 } // namespace
