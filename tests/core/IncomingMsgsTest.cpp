@@ -280,6 +280,31 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"EmptyFirst", 0, "", "T - Bad Ser# field "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(IncomingMsgsTest, AnIdentityTextIsStoredOnlyOnceItsCheckHasPassed)
+{
+    const struct {
+        const char* name;
+        int index;
+        const char* bad;
+        QString HeadIdentity::*text;
+    } cases[] = {{"Ser#", 0, "65535", &HeadIdentity::SerialText},
+                 {"DC", 9, "2", &HeadIdentity::DcText},
+                 {"Ty", 12, "11", &HeadIdentity::TyText},
+                 {"EV", 15, "-2", &HeadIdentity::EvText}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProcessMsg("T " + GoodIdentity().join(' '));
+        ASSERT_EQ(window.errorLine, "");
+        const QString before = State.Identity.*c.text;
+        QStringList f = GoodIdentity();
+        f[c.index] = QString::fromLatin1(c.bad);
+        ProcessMsg("T " + f.join(' '));
+        EXPECT_NE(window.errorLine, "");
+        EXPECT_EQ(State.Identity.*c.text, before) << "the bad text is not the head's";
+        window.errorLine.clear();
+    }
+}
+
 TEST_F(IncomingMsgsTest, ABadFieldEndsTheParseAndKeepsWhatCameBefore)
 {
     ProcessMsg("T 1234 44 0 -13.5 -2.2 10 150 5 200 0 8 512 0 0 0 0 0");

@@ -12,8 +12,10 @@
 #include "clsProtocol.h"
 #include "frmSetup.h"
 #include "frmSkyrene.h"
+#include "Screen.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -309,6 +311,66 @@ TEST_F(HandlersTest, InstallRegShowsAndStoresTheLoadedSettings)
     EXPECT_EQ(StoredSetting("cafd"), "0");
     EXPECT_EQ(StoredSetting("ontopf"), "1");
     EXPECT_EQ(StoredSetting("cats"), "1");
+}
+
+TEST_F(HandlersTest, AHiddenCodeBeepsWhateverTheSendGave)
+{
+    head.setAckMode(AckMode::Refuse);
+    window.txtSecretCode->setText("zkb");
+    EXPECT_EQ(frames(), std::vector<std::string>{"j 0"});
+    EXPECT_EQ(window.txtAlertAlarmError[4]->text(), "cBad CRC seen at sensor head, msg ~j 0~");
+    EXPECT_EQ(beeper.tones, oneAckTone);
+    EXPECT_TRUE(window.txtSecretCode->text().isEmpty());
+}
+
+TEST_F(HandlersTest, SetSerialNumberRefreshesTheDisplay)
+{
+    State.Readings.RelSkyTemp = -25.3;
+    State.Identity.SerialText = "1234";
+    window.txtNewSerialNum->setText("01234");
+    window.cmdSetSerNum->click();
+    EXPECT_EQ(window.txtSkyTemp->text(), QStringLiteral(" -25.3") + QChar(0xB0) + 'C');
+    EXPECT_TRUE(window.txtSensorHeadInfo->text().startsWith("1234"));
+}
+
+TEST_F(HandlersTest, InstallRegPlacesTheWindowAtTheStoredPosition)
+{
+    State.Settings.WinTop = 1500;
+    State.Settings.WinLeft = 3000;
+    window.InstallReg();
+    EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(TwipsToPixels(3000), TwipsToPixels(1500)));
+}
+
+TEST_F(HandlersTest, OnTopKeepsTheWindowShownInPlaceAndSizedAndIsSaved)
+{
+    State.Settings.windowsize = 1;
+    window.ApplyWindowSize();
+    window.move(120, 80);
+    QCoreApplication::processEvents();
+    const QRect placed = window.frameGeometry();
+    for (bool onTop : {true, false}) {
+        SCOPED_TRACE(onTop);
+        window.chkOnTop->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.chkOnTop->isChecked(), onTop);
+        EXPECT_EQ(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.frameGeometry(), placed);
+        EXPECT_EQ(StoredSetting("ontopf"), onTop ? "1" : "0");
+    }
+}
+
+TEST_F(HandlersTest, TheLargeBoxAndTheLargestSizeCodeChangeTheWindowsHeight)
+{
+    State.Settings.windowsize = 0;
+    window.ApplyWindowSize();
+    ASSERT_EQ(window.height(), TwipsToPixels(4320));
+    window.chkLarge->click();
+    EXPECT_EQ(window.height(), TwipsToPixels(7890));
+    window.txtSecretCode->setText("zdf");
+    EXPECT_EQ(window.height(), TwipsToPixels(13425));
+    window.chkLarge->click();
+    EXPECT_EQ(window.height(), TwipsToPixels(4320));
 }
 
 } // namespace

@@ -19,6 +19,11 @@
 
 namespace {
 
+// A good record: very cloudy, very windy, snow, very light.
+const QString snowRecord = QStringLiteral(
+    "D 0 3 3 3 1 0   -5.2  -1.5  45.5 W R  92   0.5  14.1   3  14.5 0   25  12.5     0     0     0  45  12  412"
+    "  520  512  530  300  180   5.0 180 12345 3  100");
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -230,6 +235,57 @@ TEST_F(WindowTest, LoadingOpensTheSoundDeviceAndTheTimersSoundThroughIt)
 
     EXPECT_EQ(beeper.tones, (std::vector<std::pair<int, int>>{{500, 450}}));
     EXPECT_EQ(player.played, QStringList{"wet.WAV"});
+}
+
+TEST_F(WindowTest, LoadingGivesTheCloudWindAndRainBoxesTheWindowsColour)
+{
+    frmSkyrene fresh;
+    const QColor background = fresh.palette().color(QPalette::Window);
+    for (QLineEdit* box : fresh.txtAlertAlarmError)
+        ASSERT_NE(box->palette().color(QPalette::Base), background) << "the boxes start in their own colour";
+    State.Window = &fresh;
+    fresh.EnsureLoaded();
+    State.Window = &window;
+    for (size_t box = 0; box < 5; ++box)
+        EXPECT_EQ(fresh.txtAlertAlarmError[box]->palette().color(QPalette::Base) == background, box < 3) << box;
+}
+
+TEST_F(WindowTest, AFirstRecordInsideTheStartUpHoldOffChangesNoConditionWord)
+{
+    State.Identity.FirmwareVer = 44;
+    ASSERT_EQ(State.Link.StartupCountdown, 80);
+    processsensordata(snowRecord);
+    for (size_t box = 0; box < 4; ++box)
+        EXPECT_EQ(window.txtAlertAlarmError[box]->text(), QString()) << box;
+    EXPECT_EQ(State.Link.StartupCountdown, 0);
+
+    processsensordata(snowRecord);
+    EXPECT_EQ(window.txtAlertAlarmError[0]->text(), QStringLiteral("Very Cloudy"));
+    EXPECT_EQ(window.txtAlertAlarmError[1]->text(), QStringLiteral("Very Windy"));
+    EXPECT_EQ(window.txtAlertAlarmError[2]->text(), QStringLiteral("Snow"));
+    EXPECT_EQ(window.txtAlertAlarmError[3]->text(), QStringLiteral("Very Light"));
+}
+
+TEST_F(WindowTest, TheMessageIndicatorTurnsGreenWithARecordAndRedAfterASilenceOf480Ticks)
+{
+    const QColor green = FromBgr(0x8000);
+    const QColor red = FromBgr(0xFF);
+    const QColor background = window.palette().color(QPalette::Window);
+    State.Identity.FirmwareVer = 44;
+
+    processsensordata(snowRecord);
+    window.tmrTic();  // the tick that handled the record
+    EXPECT_EQ(window.shaMsg->FillColour(), green);
+    for (int tick = 1; tick <= 3; ++tick)
+        window.tmrTic();
+    EXPECT_EQ(window.shaMsg->FillColour(), green);
+    window.tmrTic();
+    EXPECT_EQ(window.shaMsg->FillColour(), background) << "the fourth tick after the record";
+    for (int tick = 5; tick < 480; ++tick)
+        window.tmrTic();
+    EXPECT_EQ(window.shaMsg->FillColour(), background);
+    window.tmrTic();
+    EXPECT_EQ(window.shaMsg->FillColour(), red) << "the 480th tick after the record";
 }
 
 } // namespace
