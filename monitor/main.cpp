@@ -1,5 +1,6 @@
 // The monitor program: the main window, start-up, then the message loop.
 
+#include "AutomationServer.h"
 #include "MonitorState.h"
 #include "Shutdown.h"
 #include "TerminationSignals.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[])
     InstallEndProgram(EndProgramSteps);
     // Ctrl-C and SIGTERM are ends the user chose.
     WatchTerminationSignals([] { EndProgram(EXIT_SUCCESS); });
+    InstallServerStart(StartAutomationServer);
     Main();
     return app.exec();
 }

@@ -74,7 +74,14 @@ bool createTimer(int32_t& id, int periodMs, void (*proc)(), const char* name)
     return false;
 }
 
+void (*serverStart)() = nullptr;
+
 } // namespace
+
+void InstallServerStart(void (*start)())
+{
+    serverStart = start;
+}
 
 void Main()
 {
@@ -114,6 +121,8 @@ void Main()
 
     if (!State.Link.Simulating)
         State.Link.Proto->SendMsg(CmdReport);
+    if (serverStart)
+        serverStart();
     setBusyFlags(false);
 }
 

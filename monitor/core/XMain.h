@@ -5,6 +5,10 @@
 // Start-up; returns when the message loop is to take over.
 void Main();
 
+// What start-up runs last, while the timers still wait: the program offers
+// its automation classes there. Without one nothing is offered.
+void InstallServerStart(void (*start)());
+
 // The timer callbacks: each returns at once while its busy flag is set.
 void PollTimerProc();
 void SoundTimerProc();

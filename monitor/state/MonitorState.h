@@ -190,6 +190,9 @@ struct AutomationState {
     int16_t StartMode = 0;
     std::array<int32_t, 101> DataReadyFlags{};
     int32_t LastInstanceIndex = 0;
+    // Which instance numbers live objects hold: a good record sets every
+    // data-ready slot, so a slot cannot tell a released number by itself.
+    std::array<bool, 101> InstanceHeld{};
 };
 
 // The outside computation program that a calibration starts.
