@@ -191,6 +191,32 @@ TEST_F(LoggingTest, MoreThanOneHundredAndOneFilesEndTheProgramWithoutPruning)
     EXPECT_TRUE(QFile::exists(logFolder() + "2024-01-01.txt"));
 }
 
+TEST_F(LoggingTest, TheFileLimitHoldsAtItsEdge)
+{
+    const struct {
+        int files;  // in the folder when the first line is written, the long-term log among them
+        bool ends;
+    } cases[] = {{101, false}, {102, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files);
+        QDir(logFolder()).removeRecursively();
+        FreshState(&window);
+        dialogs.shown.clear();
+        const int endsBefore = endProgram.calls();
+        QStringList names = dated(1, 8);
+        for (int i = 0; names.size() < c.files - 1; ++i)
+            names << QString("other%1").arg(i);
+        makeFiles(names);
+        OpenLogs();
+        ASSERT_EQ(QDir(logFolder()).entryList(QDir::Files).size(), c.files);
+        DebugLog("B", "line");
+        EXPECT_EQ(dialogs.shown, c.ends ? QStringList{"over 100 files in the log directory"} : QStringList{});
+        EXPECT_EQ(endProgram.calls() - endsBefore, c.ends ? 1 : 0);
+        EXPECT_EQ(QFile::exists(logFolder() + "2024-01-01.txt"), c.ends) << "a run that goes on prunes";
+        State.Files.LongTermLog.close();
+    }
+}
+
 TEST_F(LoggingTest, ALogThatCannotBeOpenedShowsItsNameAndEndsTheProgram)
 {
     QDir().mkpath(logFolder() + "longtermlog.txt");  // a folder where the file should be
