@@ -299,10 +299,10 @@ TEST_F(XMainTest, ARecordedLineEndsAtCrLfOrALoneCrButNotAtABareLf)
         QByteArray file;
         QStringList messages;
     } cases[] = {
-        {"CR LF", pad + "D one~\r\n" + pad + "D two~\r\n", {"D one~", "D two~"}},
-        {"CR alone", pad + "D one~\r" + pad + "D two~\r", {"D one~", "D two~"}},
-        {"bare LF", pad + "D one~\n" + pad + "D two~\r\n", {"D one~\n" + pad + "D two~"}},
-        {"no end after the last line", pad + "D one~\r\n" + pad + "D two~", {"D one~", "D two~"}},
+        {"CR LF", pad + "D one\r\n" + pad + "D two\r\n", {"D one", "D two"}},
+        {"CR alone", pad + "D one\r" + pad + "D two\r", {"D one", "D two"}},
+        {"bare LF", pad + "D one\nD two\r\n" + pad + "D three\r\n", {"D one\nD two", "D three"}},
+        {"no end after the last line", pad + "D one\r\n" + pad + "D two", {"D one", "D two"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
