@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libgtest-dev libgmock-dev
-  dbus dbus-bin
+  dbus dbus-bin libglib2.0-bin
 )
 
 missing=()

@@ -1,0 +1,164 @@
+// The monitor started by the bus for a client, from an installed tree, and
+// monitors that meet on one bus.
+
+#include "BusClient.h"
+#include "Fakes.h"
+#include "MonitorProcess.h"
+#include "PrivateBus.h"
+#include "TempHome.h"
+
+#include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+
+namespace {
+
+bool waitFor(const std::function<bool()>& cond, int ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+QStringList logLines(const QString& folder, const QString& pattern)
+{
+    QStringList lines;
+    for (const QString& name : QDir(folder).entryList({pattern}, QDir::Files, QDir::Name))
+        lines += ReadLines(folder + name);
+    return lines;
+}
+
+class Activation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prefix = TestHome() + "/installed";
+        QProcess install;
+        install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        install.start(CMAKE_PROGRAM, {"--install", BUILD_DIR, "--prefix", prefix});
+        ASSERT_TRUE(install.waitForFinished(120000));
+        ASSERT_EQ(install.exitCode(), 0);
+        ASSERT_TRUE(bus.start(prefix + "/share/dbus-1/services"));
+    }
+
+    // The log folder of the monitors the bus starts: the home the bus was started with.
+    static QString logFolder() { return TestHome() + "/Documents/SkyreneII/"; }
+    static bool alive(qint64 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1/cwd").arg(pid)); }
+    static void expectShutDownInBothLogs()
+    {
+        for (const QStringList& lines : {logLines(logFolder(), "20*.txt"), logLines(logFolder(), "longtermlog.txt")}) {
+            EXPECT_EQ(lines.filter("   SkyreneII Shut Down").size(), 1);
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_TRUE(lines.last().endsWith("   SkyreneII Shut Down"));
+        }
+    }
+
+    // Waits until the monitor's poll ticks run: the seconds since good data
+    // count up from 8 (160 ticks) once they do. Only then does the monitor
+    // know it was started for a client; a release before that ends nothing.
+    bool waitForTicks(const QString& path)
+    {
+        return waitFor(
+            [&] {
+                const GdbusResult r = GdbusGet(bus.address(), path, OrvaneIIIface, "SecondsSinceGoodData");
+                const QRegularExpressionMatch m = QRegularExpression("^\\(<(\\d+)>,\\)$").match(r.out);
+                return m.hasMatch() && m.captured(1).toInt() >= 9;
+            },
+            10000);
+    }
+
+    QString prefix;
+    PrivateBus bus;
+};
+
+TEST_F(Activation, TheInstalledServiceStartsTheMonitorInTheHomeFolderFile)
+{
+    QFile service(prefix + "/share/dbus-1/services/com.tarnwicksystems.SkyreneII.service");
+    ASSERT_TRUE(service.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(service.readAll());
+    EXPECT_TRUE(text.contains("Name=com.tarnwicksystems.SkyreneII\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Exec=/bin/sh -c 'cd && exec " + prefix + "/bin/SkyreneII'\n")) << text.toStdString();
+    for (const char* file : {"/bin/notify.WAV", "/bin/wet.WAV", "/share/dbus-1/interfaces/com.tarnwicksystems.SkyreneII.OrvaneII.xml"})
+        EXPECT_TRUE(QFileInfo::exists(prefix + file)) << file;
+}
+
+TEST_F(Activation, AClientStartEndsAfterAnsweringTheLastRelease)
+{
+    BusClient client(bus.address());
+    const auto t0 = std::chrono::steady_clock::now();
+    QString error;
+    const QString orvaneII = client.create("SkyreneII.OrvaneII", &error);
+    const auto t1 = std::chrono::steady_clock::now();
+    ASSERT_FALSE(orvaneII.isEmpty()) << error.toStdString();
+    std::cout << "activation to first object: " << std::chrono::duration<double, std::milli>(t1 - t0).count()
+              << " ms\n";
+    const qint64 pid = bus.ownerPid(Service);
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget(), TestHome());
+
+    const QString orvane = client.create("SkyreneII.Orvane");
+    ASSERT_FALSE(orvane.isEmpty());
+    ASSERT_TRUE(waitForTicks(orvaneII));
+    EXPECT_EQ(client.call(orvaneII, OrvaneIIIface, "Release").type(), QDBusMessage::ReplyMessage);
+    QThread::msleep(300);
+    EXPECT_TRUE(alive(pid)) << "an object is still held";
+    EXPECT_TRUE(bus.ownerPid(Service) == pid);
+
+    const QDBusMessage last = client.call(orvane, OrvaneIface, "Release");
+    EXPECT_EQ(last.type(), QDBusMessage::ReplyMessage) << last.errorMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !alive(pid) && bus.ownerPid(Service) == 0; }, 10000));
+    expectShutDownInBothLogs();
+}
+
+TEST_F(Activation, AHolderKilledOutrightEndsTheClientStart)
+{
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    holder.setProcessEnvironment(env);
+    holder.start(OBJECT_HOLDER, {"SkyreneII.OrvaneII"});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    const QString path = QString::fromUtf8(holder.readLine()).trimmed();
+    ASSERT_TRUE(path.startsWith("/com/tarnwicksystems/SkyreneII/OrvaneII/"));
+    const qint64 pid = bus.ownerPid(Service);
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(waitForTicks(path));
+
+    holder.kill();
+    holder.waitForFinished(5000);
+    ASSERT_TRUE(waitFor([&] { return !alive(pid); }, 10000));
+    expectShutDownInBothLogs();
+}
+
+TEST(SecondMonitor, RunsOnWithoutTheServiceWhileAnotherHoldsIt)
+{
+    MonitorProcess first(TestHome(), TestHome() + "/first");
+    ASSERT_TRUE(first.start());
+    BusClient client(first.busAddress());
+    ASSERT_TRUE(client.waitForService(10000));
+
+    const QString home = TestHome() + "/second";
+    MonitorProcess second(home, home + "/work");
+    second.joinBus(first.busAddress());
+    ASSERT_TRUE(second.start());
+    const QString notOffered = " E Automation classes not offered: another program holds com.tarnwicksystems.SkyreneII";
+    ASSERT_TRUE(waitFor([&] { return logLines(second.logFolder(), "20*.txt").filter(notOffered).size() == 1; }, 10000));
+    QThread::msleep(500);
+    EXPECT_TRUE(second.running());
+    EXPECT_EQ(client.connection.interface()->servicePid(Service).value(), uint(first.pid()));
+}
+
+} // namespace
