@@ -8,6 +8,7 @@
 
 #include "HostCommands.h"
 #include "MonitorState.h"
+#include "XMain.h"
 #include "clsProtocol.h"
 
 namespace {
@@ -210,7 +211,7 @@ TEST_F(ProtocolTest, TheHeadsReplyBringsTheNextRequestAtOnce)
     EXPECT_EQ(State.Link.RequestCountdown, 45);
 }
 
-TEST_F(ProtocolTest, AfterTheResetPulseTheHeadsReportIsAcknowledgedAndHandedOut)
+TEST_F(ProtocolTest, AfterTheResetPulseTheHeadsReportIsAcknowledgedAndDispatched)
 {
     open();
     proto->ResetOrvane();
@@ -218,9 +219,9 @@ TEST_F(ProtocolTest, AfterTheResetPulseTheHeadsReportIsAcknowledgedAndHandedOut)
     // No reply follows a reset: what the head sends next is its own message.
     clearSeen();
     dev->arrive(dataFrame("I 1234 44 0 0 0 0") + "\n");
-    EXPECT_EQ(proto->Poll(), "I 1234 44 0 0 0 0");
+    PollTick();
     EXPECT_TRUE(dev->written.startsWith(stx("a\n")));
-    EXPECT_EQ(newLogLines(), QStringList());
+    EXPECT_TRUE(newLogLines().contains("M  ~I 1234 44 0 0 0 0~"));
 }
 
 TEST_F(ProtocolTest, RequestsAndCommandsDoNothingWhileTheLinkIsClosed)
