@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -159,6 +160,33 @@ TEST(SecondMonitor, RunsOnWithoutTheServiceWhileAnotherHoldsIt)
     QThread::msleep(500);
     EXPECT_TRUE(second.running());
     EXPECT_EQ(client.connection.interface()->servicePid(Service).value(), uint(first.pid()));
+}
+
+} // namespace
+
+namespace {
+
+// Run by hand with --gtest_also_run_disabled_tests: a read's round trip to a
+// monitor without a head.
+TEST(GetRoundTrip, DISABLED_MeasureWithoutAHead)
+{
+    MonitorProcess monitor(TestHome(), TestHome() + "/work");
+    ASSERT_TRUE(monitor.start());
+    BusClient client(monitor.busAddress());
+    ASSERT_TRUE(client.waitForService(10000));
+    const QString path = client.create("SkyreneII.OrvaneII");
+    ASSERT_FALSE(path.isEmpty());
+    std::vector<double> trips;
+    for (int i = 0; i < 500; ++i) {
+        QDBusMessage m = QDBusMessage::createMethodCall(Service, path, "org.freedesktop.DBus.Properties", "Get");
+        m << OrvaneIIIface << QStringLiteral("AmbientT");
+        const auto t0 = std::chrono::steady_clock::now();
+        ASSERT_EQ(client.connection.call(m).type(), QDBusMessage::ReplyMessage);
+        trips.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(trips.begin(), trips.end());
+    std::cout << "Get round trip without a head: median " << trips[trips.size() / 2] << " ms, 99th "
+              << trips[trips.size() * 99 / 100] << " ms, max " << trips.back() << " ms\n";
 }
 
 } // namespace

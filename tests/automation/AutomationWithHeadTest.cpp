@@ -7,6 +7,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -109,6 +110,13 @@ TEST_F(AutomationWithHead, EveryPropertyReadsTheRecordAndIdentityWithItsType)
     EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
     EXPECT_TRUE(all.out.contains("'DayLightV': <int16 700>")) << all.out.toStdString();
     EXPECT_EQ(all.out.count("': <"), 29);
+
+    QProcess introspect;
+    introspect.start("gdbus", {"introspect", "--address", monitor.busAddress(), "--dest", Service, "--object-path", orvaneII});
+    ASSERT_TRUE(introspect.waitForFinished(30000));
+    const QString described = QString::fromUtf8(introspect.readAllStandardOutput());
+    EXPECT_TRUE(described.contains("readonly n FirmwareVersion")) << described.toStdString();
+    EXPECT_TRUE(described.contains("RoofClose(out b result)")) << described.toStdString();
 
     const GdbusResult set = Gdbus(monitor.busAddress(), orvaneII, "org.freedesktop.DBus.Properties.Set",
                                   {OrvaneIIIface, "WetF", "<false>"});
