@@ -2,7 +2,6 @@
 
 #include "Beeper.h"
 #include "CalibrationFiles.h"
-#include "CloseOnExec.h"
 #include "Dialogs.h"
 #include "Formatting.h"
 #include "HostCommands.h"
@@ -306,7 +305,7 @@ bool StartCalibration(const QString& serial)
     QFile& log = State.Files.CalLog;
     log.close();
     log.setFileName(calLogFolder() + name);
-    if (!OpenCloseOnExec(log, QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
         Dialogs::current().messageBox(QStringLiteral("For file ") + name + QStringLiteral(" error: ") +
                                           log.errorString(),
                                       Dialogs::Buttons::Ok, Dialogs::Icon::None, QStringLiteral("SkyreneII"));

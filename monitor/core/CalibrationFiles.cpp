@@ -1,6 +1,5 @@
 #include "CalibrationFiles.h"
 
-#include "CloseOnExec.h"
 #include "Formatting.h"
 #include "MonitorState.h"
 
@@ -29,7 +28,7 @@ bool writeFile(QFile& file, const QString& name, const QByteArray& bytes, QStrin
 {
     file.close();
     file.setFileName(name);
-    bool ok = OpenCloseOnExec(file, QIODevice::WriteOnly | QIODevice::Truncate);
+    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     ok = ok && file.write(bytes) == bytes.size() && file.flush();
     if (!ok)
         *failure = QStringLiteral("For file ") + name + QStringLiteral(" error: ") + file.errorString();
@@ -42,7 +41,7 @@ QStringList readItems(QFile& file, const QString& name)
 {
     file.close();
     file.setFileName(name);
-    if (!OpenCloseOnExec(file, QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
     const QString text = QString::fromLatin1(file.readAll());
     file.close();

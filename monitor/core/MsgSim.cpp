@@ -1,6 +1,5 @@
 #include "MsgSim.h"
 
-#include "CloseOnExec.h"
 #include "IncomingMsgs.h"
 #include "Logging.h"
 #include "MonitorState.h"
@@ -41,7 +40,7 @@ bool OpenSimFile()
 {
     QFile& file = State.Files.SimFile;
     file.setFileName(QStringLiteral("simdata.txt"));
-    return OpenCloseOnExec(file, QIODevice::ReadOnly);
+    return file.open(QIODevice::ReadOnly);
 }
 
 QString GetSimMsg()

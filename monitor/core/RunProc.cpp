@@ -15,7 +15,9 @@ void StartProcess(const QString& CmdLine)
     const QString folder = QDir::currentPath();
     qint64 pid = 0;
     // Detached: a QProcess object would kill and wait for the program when it
-    // goes, and would pipe output that nobody reads.
+    // goes, and would pipe output that nobody reads. The program inherits no
+    // file of the monitor: QFile, the port, the locked files and the signal
+    // pipe all open their descriptors close-on-exec.
     if (program.isEmpty() || !QProcess::startDetached(program, {}, folder, &pid))
         pid = 0;
     State.Proc.ProcInfo = pid;

@@ -2,7 +2,6 @@
 
 #include "Dialogs.h"
 #include "Clock.h"
-#include "CloseOnExec.h"
 #include "DocumentsFolder.h"
 #include "Formatting.h"
 #include "MonitorState.h"
@@ -53,7 +52,7 @@ bool openForAppend(QFile& file, const QString& name, QString* description)
         return false;
     }
     file.setFileName(name);
-    if (!OpenCloseOnExec(file, QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
         *description = file.errorString();
         return false;
     }

@@ -1,6 +1,5 @@
 #include "Registry.h"
 
-#include "CloseOnExec.h"
 #include "Dialogs.h"
 #include "Formatting.h"
 #include "LockedFile.h"
@@ -212,7 +211,7 @@ bool probeFirmwareFile(const QString& path, QString* description)
 {
     QFile& slot = State.Files.FirmwareFile;
     slot.setFileName(path);
-    if (!OpenCloseOnExec(slot, QIODevice::ReadOnly)) {
+    if (!slot.open(QIODevice::ReadOnly)) {
         *description = slot.errorString();
         return false;
     }

@@ -186,12 +186,17 @@ TEST_F(HandlersTest, ARenamedCodeTakesThePlaceOfTheOldOne)
 TEST_F(HandlersTest, WhileReplayingHeadCommandsAreRefusedButTheLargeWindowCodeWorks)
 {
     State.Link.Simulating = true;
+    QDir().mkpath(TestHome() + "/Orvane2/Serial");
+    window.txtNewSerialNum->setText("00500");
     window.txtSend->setText("x");
     window.cmdSend->click();
     window.cmdSetSerNum->click();
     window.cmdResetOrvaneII->click();
+    window.cmdCalibrate->click();
+    window.cmdStopCalibrate->click();
     window.txtSecretCode->setText("zkb");
     EXPECT_EQ(window.txtSecretCode->text(), "zkb");
+    EXPECT_EQ(State.Cal.CalPhase, 0);
     EXPECT_TRUE(head.observed().received.empty()) << "nothing at all reached the head";
     EXPECT_TRUE(beeper.tones.empty());
 
@@ -205,13 +210,17 @@ TEST_F(HandlersTest, WhileReplayingHeadCommandsAreRefusedButTheLargeWindowCodeWo
 TEST_F(HandlersTest, NoGuardedControlActsWhileTheSetupDialogIsOpen)
 {
     bool dialogSeen = false;
+    QDir().mkpath(TestHome() + "/Orvane2/Serial");
     QTimer::singleShot(0, [&] {
         auto* setup = qobject_cast<frmSetup*>(QApplication::activeModalWidget());
         dialogSeen = setup != nullptr;
+        window.txtNewSerialNum->setText("00500");
         window.txtSend->setText("x");
         window.cmdSend->click();
         window.cmdSetSerNum->click();
         window.cmdResetOrvaneII->click();
+        window.cmdCalibrate->click();
+        window.cmdStopCalibrate->click();
         window.txtSecretCode->setText("zkb");
         window.chkAlertFor[3]->click();
         window.txtLastError->setText("12:00");
@@ -226,6 +235,27 @@ TEST_F(HandlersTest, NoGuardedControlActsWhileTheSetupDialogIsOpen)
     EXPECT_EQ(window.txtSecretCode->text(), "zkb");
     EXPECT_EQ(StoredSetting("cafca"), "1") << "the alert box's click did not save";
     EXPECT_TRUE(window.txtLastError->text().isEmpty());
+}
+
+TEST_F(HandlersTest, CalStartsACalibrationAndStopEndsItWithTheHeaterOff)
+{
+    QDir().mkpath(TestHome() + "/Orvane2/Serial");
+    window.txtNewSerialNum->setText("0050");
+    window.cmdCalibrate->click();
+    EXPECT_EQ(State.Cal.CalPhase, 0);
+    EXPECT_EQ(window.txtAlertAlarmError[4]->text(), "Bad serial number field ~0050~");
+
+    window.txtNewSerialNum->setText("00500");
+    window.cmdCalibrate->click();
+    EXPECT_EQ(State.Cal.CalPhase, 1);
+    EXPECT_EQ(window.txtCalibratePhase->text(), "1");
+    EXPECT_EQ(beeper.tones, oneAckTone);
+
+    window.cmdStopCalibrate->click();
+    EXPECT_EQ(frames(), std::vector<std::string>({"q 0"}));
+    EXPECT_EQ(State.Cal.CalPhase, 0);
+    EXPECT_EQ(beeper.tones, Tones({{2500, 400}, {2500, 400}}));
+    EXPECT_TRUE(ReadLines(TestHome() + "/Orvane2/Serial/cal00500.txt").last().endsWith(" X Calibration aborted"));
 }
 
 TEST_F(HandlersTest, TheLargeBoxKeepsTheLargestSizeWhileTicked)
