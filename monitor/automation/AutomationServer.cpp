@@ -75,8 +75,9 @@ QDBusMessage overflowReply(const QDBusMessage& message, const char* name)
 
 AutomationServer::AutomationServer(const QDBusConnection& connection)
     : bus(connection)
-    , creators(QString(), connection, QDBusServiceWatcher::WatchForUnregistration)
 {
+    creators.setConnection(connection);
+    creators.setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     QObject::connect(&creators, &QDBusServiceWatcher::serviceUnregistered, &creators,
                      [this](const QString& name) { creatorLeft(name); });
 }

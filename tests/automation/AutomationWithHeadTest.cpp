@@ -156,6 +156,18 @@ TEST_F(AutomationWithHead, OnlyTheCreatorReleasesAndAReleasedPathIsGone)
     EXPECT_TRUE(monitor.running()) << "a user start runs on after its last object";
 }
 
+TEST_F(AutomationWithHead, AnObjectGoesWithTheClientThatCreatedIt)
+{
+    // gdbus leaves the bus right after its call.
+    const GdbusResult created = Gdbus(monitor.busAddress(), "/com/tarnwicksystems/SkyreneII",
+                                      Service + ".CreateObject", {"SkyreneII.OrvaneII"});
+    const QRegularExpressionMatch m = QRegularExpression("'(/com/tarnwicksystems/SkyreneII/OrvaneII/\\d+)'").match(created.out);
+    ASSERT_TRUE(m.hasMatch()) << created.out.toStdString() << created.err.toStdString();
+    EXPECT_TRUE(waitFor([&] { return get(m.captured(1), "AmbientT").err.contains("UnknownObject"); }, 10000));
+    EXPECT_FALSE(client->create("SkyreneII.OrvaneII").isEmpty());
+    EXPECT_TRUE(monitor.running());
+}
+
 TEST_F(AutomationWithHead, AFirmwareNumberPastSixteenBitsOverflowsItsReadAloneAndTheMonitorGoesOn)
 {
     const QString path = client->create("SkyreneII.OrvaneII");
