@@ -2,6 +2,7 @@
 
 #include "Fakes.h"
 #include "MonitorState.h"
+#include "ShownDialog.h"
 #include "StoredSettings.h"
 #include "TempHome.h"
 #include "frmSetup.h"
@@ -12,14 +13,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -66,23 +65,6 @@ TEST(SetupLayout, RowsStandInTheirOrderWithTheFirmwareSectionLast)
     EXPECT_EQ(dialog.optTUnits[1]->text(), "°F");
     EXPECT_EQ(dialog.optWUnits[2]->text(), "m/s");
     EXPECT_EQ(dialog.optDataFileType[1]->toolTip(), "use the old format in the data file");
-}
-
-// Runs `inside` in the dialog's modal loop, which start() enters.
-void whileShown(frmSetup& dialog, const std::function<void()>& inside)
-{
-    bool ran = false;
-    QTimer::singleShot(0, &dialog, [&] {
-        ran = true;
-        EXPECT_TRUE(dialog.isVisible());
-        inside();
-        if (dialog.isVisible()) {
-            ADD_FAILURE() << "the dialog is still shown";
-            dialog.hide();
-        }
-    });
-    dialog.start();
-    EXPECT_TRUE(ran);
 }
 
 class SetupTest : public ::testing::Test {

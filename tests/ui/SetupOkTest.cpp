@@ -1,0 +1,245 @@
+// The setup dialog's OK and Cancel against the head simulator, on the real
+// link with the poll timer running, in the real main window.
+
+#include "AudioFakes.h"
+#include "Fakes.h"
+#include "Formatting.h"
+#include "HeadMessages.h"
+#include "HeadSim.h"
+#include "Logging.h"
+#include "MonitorState.h"
+#include "ShownDialog.h"
+#include "StoredSettings.h"
+#include "TempHome.h"
+#include "Timers.h"
+#include "XMain.h"
+#include "clsProtocol.h"
+#include "frmSetup.h"
+#include "frmSkyrene.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+using headsim::DataRecord;
+using headsim::DField;
+using headsim::HeadSim;
+using headsim::IdentityMessage;
+
+class SetupOkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(TestHome() + "/Documents/SkyreneII").removeRecursively();
+        WriteStoredSettings(FullStoredSettings());
+        FreshState(&window);
+        OpenLogs();
+        window.EnsureLoaded();
+        State.Settings.usbport = 6;
+        SetUnitLabels();
+        std::string error;
+        ASSERT_TRUE(head.start(&error)) << error;
+        head.setAutoReply("c", IdentityMessage(44).text());
+        proto = std::make_unique<clsProtocol>();
+        State.Link.Proto = proto.get();
+        State.Link.ProtocolOpen = proto->OpenProtocol(6, 4800, "c");
+        ASSERT_TRUE(State.Link.ProtocolOpen);
+        pollTimer = Timers::current().SetTimer(50, PollTimerProc);
+        ASSERT_NE(pollTimer, 0);
+    }
+    void TearDown() override
+    {
+        Timers::current().KillTimer(pollTimer);
+        proto->CloseProtocol();
+        State.Link.Proto = nullptr;
+        proto.reset();
+        ClearMonitorState();
+    }
+
+    // As at start-up: the first command, which the head answers with its identity.
+    void learnIdentity()
+    {
+        ASSERT_TRUE(proto->SendMsg("c"));
+        ASSERT_TRUE(runUntil([] { return State.Identity.ThresholdsKnown; }));
+        head.forget();
+    }
+
+    // Lets the message loop (and with it the poll timer) run until cond holds.
+    static bool runUntil(const std::function<bool()>& cond, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!cond()) {
+            if (t.elapsed() > ms)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        return true;
+    }
+
+    // Opens the dialog with the Setup button and runs `inside` while it is shown.
+    void inSetup(const std::function<void()>& inside)
+    {
+        whileShown(setup(), inside, [this] { window.cmdSetup->click(); });
+    }
+    frmSetup& setup() { return window.SetupDialog(); }
+
+    RecordingBeeper beeper;
+    RecordingSoundPlayer player;
+    EndProgramRecorder endProgram;
+    ScriptedDialogs dialogs;
+    HeadSim head{6};
+    frmSkyrene window;
+    std::unique_ptr<clsProtocol> proto;
+    int pollTimer = 0;
+};
+
+TEST_F(SetupOkTest, TheThresholdCommandCarriesTheEnteredValuesInStorageUnits)
+{
+    learnIdentity();
+    inSetup([&] {
+        frmSetup& d = setup();
+        d.optTUnits[1]->click();
+        d.optWUnits[1]->click();
+        d.txtCloudyThresh->setText("-18");  // deg F: -10 deg C
+        d.txtVwindythresh->setText("20");   // mph
+        d.txtDayThresh->setText("10");
+        d.txtRainThresh->setText("7");
+        d.cmdOK->click();
+    });
+    // The untouched boxes come back from their one-decimal display:
+    // -4.0 deg F is -2.2222 deg C, 6.2 mph 9.97766 km/h.
+    EXPECT_EQ(head.observed().frameTexts(), std::vector<std::string>{"t -100 -22 100 322 7 200 10 512"});
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(State.Thresholds.CloudyThresh, -10);
+    EXPECT_NEAR(State.Thresholds.WindyThresh, 9.97766, 1e-9);
+    EXPECT_EQ(State.Settings.tempunit, 1);
+    EXPECT_EQ(State.Settings.TempUnitLabel, " F ");
+    EXPECT_EQ(StoredSetting("windunit"), "1");
+    EXPECT_TRUE(window.txtAmbientTemp->text().endsWith("°F")) << "the display follows at once";
+}
+
+TEST_F(SetupOkTest, BeforeTheHeadToldItsThresholdsOkMovesThePortCommitsTheFileAndSendsNoThresholds)
+{
+    HeadSim second(7);
+    ASSERT_TRUE(second.start());
+    const QString datafile = TestHome() + "/setup-skydata.txt";
+    dialogs.files.push_back(datafile);
+    inSetup([&] {
+        frmSetup& d = setup();
+        EXPECT_FALSE(d.txtDayThresh->isEnabled());
+        d.txtComPort->setText("7");
+        d.optDataFileType[1]->click();
+        d.cmdDataFile->click();
+        d.cmdOK->click();
+    });
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(State.Settings.usbport, 7);
+    EXPECT_TRUE(State.Link.ProtocolOpen);
+    EXPECT_EQ(State.Settings.datafile, datafile);
+    EXPECT_EQ(State.Settings.datafiletype, 1);
+    EXPECT_EQ(StoredSetting("usbport"), "7");
+    EXPECT_EQ(StoredSetting("datafile"), datafile);
+    EXPECT_EQ(StoredSetting("tempunit"), "0") << "the units unchanged, saved as they are";
+    EXPECT_EQ(ReadLines(State.Log.DebugLogName).filter(" B cmdOK opening cprotocol").size(), 1);
+
+    ASSERT_TRUE(proto->SendMsg("x 1"));
+    EXPECT_EQ(second.observed().frameTexts(), std::vector<std::string>{"x 1"}) << "the link is on the second head";
+    EXPECT_TRUE(head.observed().frameTexts().empty());
+}
+
+TEST_F(SetupOkTest, AnIdentityArrivingWhileTheDialogIsOpenMakesOkReadTheBoxesAsStartLeftThem)
+{
+    inSetup([&] {
+        frmSetup& d = setup();
+        head.queueMessage(IdentityMessage(44).text());
+        ASSERT_TRUE(runUntil([] { return State.Identity.ThresholdsKnown; }));
+        EXPECT_EQ(d.txtDayThresh->text(), "    0");
+        EXPECT_FALSE(d.txtDayThresh->isEnabled());
+        d.cmdOK->click();
+    });
+    EXPECT_EQ(dialogs.shown, QStringList{"Illegal Daylight Thresh. value     0"});
+    EXPECT_EQ(State.Thresholds.CloudyThresh, -13.5) << "the head's values stay";
+    EXPECT_EQ(State.Thresholds.DayThresh, 8);
+    EXPECT_TRUE(head.observed().frameTexts().empty()) << "no zeros were sent";
+}
+
+TEST_F(SetupOkTest, APortThatCannotBeOpenedLeavesTheLinkOnTheOldPortAndStoresNothing)
+{
+    learnIdentity();
+    // COM9 names a device that is not there.
+    QDir().mkpath(QString::fromStdString(HeadSim::portsFolder()));
+    QFile::link(TestHome() + "/no such device", QString::fromStdString(HeadSim::portsFolder()) + "/COM9");
+    const QString debugBefore = ReadFileText(State.Log.DebugLogName);
+    inSetup([&] {
+        frmSetup& d = setup();
+        d.txtRainThresh->setText("9");
+        d.optTUnits[1]->click();
+        d.txtComPort->setText("9");
+        d.cmdOK->click();
+        EXPECT_EQ(d.txtComPort->text(), "6") << "the box shows the old port again";
+    });
+    EXPECT_EQ(dialogs.shown, QStringList{"c Cannot open COM port 9"});
+    EXPECT_EQ(dialogs.titles, QStringList{"SkyreneII"});
+    EXPECT_TRUE(State.Link.ProtocolOpen);
+    EXPECT_EQ(State.Settings.usbport, 6);
+    EXPECT_EQ(State.Settings.tempunit, 0);
+    EXPECT_EQ(State.Thresholds.RainThresh, 5);
+    EXPECT_EQ(StoredSetting("usbport"), "4");
+    EXPECT_EQ(StoredSetting("tempunit"), "1");
+    EXPECT_TRUE(ReadFileText(State.Log.DebugLogName).mid(debugBefore.size()).contains(" B cmdOK opening cprotocol"));
+
+    ASSERT_TRUE(proto->SendMsg("x 2"));
+    EXPECT_EQ(head.observed().frameTexts(), std::vector<std::string>{"x 2"}) << "reopened on the old port";
+    QFile::remove(QString::fromStdString(HeadSim::portsFolder()) + "/COM9");
+}
+
+TEST_F(SetupOkTest, WhileShownReadingsArriveAndCancelLeavesStateStoreHeadAndDisplayAsTheyWere)
+{
+    learnIdentity();
+    const HeadThresholds before = State.Thresholds;
+    const auto record = [] {
+        DataRecord r(44);
+        r.set(DField::AMB, 11.1);
+        return r.text();
+    };
+    inSetup([&] {
+        frmSetup& d = setup();
+        head.startStream(100ms, record);
+        ASSERT_TRUE(runUntil([&] { return window.txtAmbientTemp->text().contains("11.1"); }));
+        EXPECT_FALSE(d.txtSensorHeadInfo->text().isEmpty());
+        EXPECT_EQ(d.txtSensorHeadInfo->text(), window.txtSensorHeadInfo->text());
+        EXPECT_EQ(d.txtFirmWVersion->text(), "44");
+        d.txtCloudyThresh->setText("-50");
+        d.optTUnits[1]->click();
+        d.optWUnits[2]->click();
+        d.txtWetThresh->setText("999");
+        d.txtComPort->setText("7");
+        d.cmdCancel->click();
+    });
+    head.stopStream();
+    EXPECT_EQ(State.Thresholds.CloudyThresh, before.CloudyThresh);
+    EXPECT_EQ(State.Thresholds.WetThresh, before.WetThresh);
+    EXPECT_EQ(State.Settings.tempunit, 0);
+    EXPECT_EQ(State.Settings.windunit, 0);
+    EXPECT_EQ(State.Settings.usbport, 6);
+    EXPECT_EQ(StoredSetting("tempunit"), "1");
+    EXPECT_EQ(StoredSetting("usbport"), "4");
+    EXPECT_TRUE(head.observed().frameTexts().empty());
+    EXPECT_TRUE(window.txtAmbientTemp->text().endsWith("°C"));
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+} // namespace
