@@ -232,10 +232,11 @@ void ParseTMsg(const QString& msg)
     if (!check(inRange(id.SerialNum, 500, 65534), "T - Bad Ser# field ", 0))
         return;
     id.SerialText = f[0];
-    // A firmware number out of range is never taken: it would open the way
-    // for data records and decide their length.
-    const int32_t firmware = wholeOr(f[1], 0, Width::Long);
-    if (!check(inRange(firmware, 0, 65534), "T - Bad Firmw field ", 1))
+    // A firmware number that is out of range, not a number or missing is never
+    // taken: it opens the way for data records and decides their length, and
+    // a 0 taken in silence would shut that way until the no-data reopen.
+    int32_t firmware = 0;
+    if (!check(ReadInt32(f[1], &firmware) && inRange(firmware, 0, 65534), "T - Bad Firmw field ", 1))
         return;
     id.FirmwareVer = firmware;
     id.FirmwareText = f[1];

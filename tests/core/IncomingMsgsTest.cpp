@@ -100,7 +100,7 @@ TEST_F(IncomingMsgsTest, HeadingsStandAboveTheirMessages)
         "M  ~I 1234 44 0 0 0 0~",
         "h   T  Ser# Firmw Serrs  Cldy VCldy Windy VWindy  Rain   Wet  DC   Day  Vday  Ty SNBot SNTop EV WCC  SkyrV",
         "M  ~T 1234~ 3.007",
-        "E ~T - Bad Day field ~ ",
+        "E ~T - Bad Firmw field ~ ",
         "h   C V          K     d  offs",
         "M  ~C 5~",
         "h   K V Factr Rawav Case Ambt Nomos Oscdry Minwav Dif",
@@ -261,6 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdentityCase{"SerHalfToEven", 0, "65534.5", ""},  // halves go to the even neighbour
         IdentityCase{"FirmwTop", 1, "65534", ""}, IdentityCase{"FirmwOver", 1, "65535", "T - Bad Firmw field 65535"},
         IdentityCase{"FirmwNeg", 1, "-1", "T - Bad Firmw field -1"},
+        IdentityCase{"FirmwText", 1, "v44", "T - Bad Firmw field v44"},
         IdentityCase{"CldyText", 3, "cloudy", ""},  // does not convert: the preset 0 passes
         IdentityCase{"CldyHigh", 3, "0.1", "T - Bad Cldy field 0.1"},
         IdentityCase{"CldyNaN", 3, "nan", ""},  // never a number: the preset
@@ -327,19 +328,34 @@ TEST_F(IncomingMsgsTest, ABadFieldEndsTheParseAndKeepsWhatCameBefore)
     EXPECT_TRUE(State.Identity.ThresholdsKnown);
 }
 
-TEST_F(IncomingMsgsTest, AFirmwareNumberOutOfRangeIsNeverTaken)
+TEST_F(IncomingMsgsTest, AFirmwareNumberOutOfRangeOrNotANumberIsReportedAndNeverTaken)
 {
-    ProcessMsg("T 1234 99999");
-    EXPECT_EQ(window.errorLine, "T - Bad Firmw field 99999");
-    EXPECT_EQ(State.Identity.FirmwareVer, 0);
-    EXPECT_EQ(State.Identity.FirmwareText, "");
-    ProcessMsg(Record(GoodFields()));
-    EXPECT_FALSE(window.calls.contains("showdata"));  // the gate stays shut
+    const struct {
+        const char* message;
+        const char* error;
+    } cases[] = {{"T 1234 99999", "T - Bad Firmw field 99999"},
+                 {"T 1234 4x", "T - Bad Firmw field 4x"},
+                 {"T 1234", "T - Bad Firmw field "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        State.Identity.FirmwareVer = 0;
+        State.Identity.FirmwareText.clear();
+        window.errorLine.clear();
+        window.calls.clear();
+        ProcessMsg(c.message);
+        EXPECT_EQ(window.errorLine, c.error);
+        EXPECT_EQ(State.Identity.FirmwareVer, 0);
+        EXPECT_EQ(State.Identity.FirmwareText, "");
+        ProcessMsg(Record(GoodFields()));
+        EXPECT_FALSE(window.calls.contains("showdata"));  // the gate stays shut
 
-    ProcessMsg("T 1234 40 0 -13.5 -2.2 10 30 5 200 0 8 512 0 0 0 0 0");
-    ProcessMsg("T 1234 -3");
-    EXPECT_EQ(State.Identity.FirmwareVer, 40);
-    EXPECT_EQ(State.Identity.FirmwareText, "40");
+        ProcessMsg("T 1234 40 0 -13.5 -2.2 10 30 5 200 0 8 512 0 0 0 0 0");
+        window.errorLine.clear();
+        ProcessMsg(c.message);
+        EXPECT_EQ(window.errorLine, c.error);
+        EXPECT_EQ(State.Identity.FirmwareVer, 40) << "the stored version stays, and with it the records' length";
+        EXPECT_EQ(State.Identity.FirmwareText, "40");
+    }
 }
 
 TEST_F(IncomingMsgsTest, DataRecordsBeforeAGoodIdentityAreOnlyLogged)
