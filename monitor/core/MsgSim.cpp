@@ -34,6 +34,18 @@ bool isMessageLine(const QString& line)
     return line.size() >= 28 && line[26] == '~' && QStringLiteral("DITCK").contains(line[27]);
 }
 
+// The message of a recorded line: what stands from column 28 up to its
+// closing "~", within 154 characters. A full data record of the newer
+// firmware fills the 154 and its "~" lies beyond; a shorter message would
+// otherwise carry the "~" and what the log wrote after it (the version after
+// an identity message, the calibration and unit columns after a record of
+// the older firmware, which then has too many fields).
+QString recordedMessage(const QString& line)
+{
+    const QString message = line.mid(27, 154);
+    return message.left(message.indexOf('~'));
+}
+
 } // namespace
 
 bool OpenSimFile()
@@ -54,7 +66,7 @@ QString GetSimMsg()
             return QString();
         }
         if (isMessageLine(State.Log.SimLine))
-            return State.Log.SimLine.mid(27, 154);
+            return recordedMessage(State.Log.SimLine);
     }
 }
 

@@ -252,7 +252,7 @@ void recordARun(const QStringList& messages)
 
 TEST_F(XMainTest, AReplayHandsOnEachMessageAsTheMonitorLoggedIt)
 {
-    for (int firmware : {44}) {
+    for (int firmware : {43, 44}) {
         SCOPED_TRACE(firmware);
         headsim::DataRecord record(firmware);
         record.set(headsim::DField::AMB, 21.5);
@@ -276,7 +276,7 @@ TEST_F(XMainTest, AReplayHandsOnEachMessageAsTheMonitorLoggedIt)
 
         EXPECT_EQ(window.errorLine, "");
         EXPECT_EQ(State.Readings.AmbTemp, 21.5);
-        EXPECT_EQ(State.Readings.DaylightADU, firmware >= 44 ? 1023 : -1);
+        EXPECT_EQ(State.Readings.DaylightADU, firmware >= 44 ? 1023 : 0) << "older firmware leaves it as it was";
         EXPECT_EQ(State.Identity.FirmwareVer, firmware);
         // Logged again, the record reads as it did in the recorded run.
         EXPECT_EQ(debugLines().filter(" M  ~D"), recorded);
