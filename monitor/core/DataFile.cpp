@@ -42,15 +42,8 @@ bool writeLine(int fd, const QByteArray& bytes, QString* description)
     return false;
 }
 
-} // namespace
-
-double DayNumber(const QDateTime& local)
-{
-    return static_cast<double>(QDate(1899, 12, 30).daysTo(local.date())) +
-           local.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-QString DataFileLine(const DisplayTexts& texts, double dayNumber)
+// The line in the layout that datafiletype selects (1 old, any other new).
+QString composedLine(const DisplayTexts& texts, double dayNumber)
 {
     const HeadReadings& r = State.Readings;
     const MonitorSettings& s = State.Settings;
@@ -67,6 +60,21 @@ QString DataFileLine(const DisplayTexts& texts, double dayNumber)
            sp + code(r.RainCode) + sp + code(r.WetCode) + sp + secondsColumn() + sp + day + sp +
            code(r.CloudCondCode) + sp + code(r.WindCondCode) + sp + code(r.RainCondCode) + sp +
            code(r.DayCondCode) + sp + code(r.RoofCloseFlag);
+}
+
+} // namespace
+
+double DayNumber(const QDateTime& local)
+{
+    return static_cast<double>(QDate(1899, 12, 30).daysTo(local.date())) +
+           local.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QString DataFileLine(const DisplayTexts& texts, double dayNumber)
+{
+    // The values are the window's texts; a separator the 8-bit file cannot
+    // hold becomes a point there.
+    return composedLine(texts, dayNumber).replace(DecimalSeparator(), FileDecimalSeparator());
 }
 
 void WriteDataFile(const DisplayTexts& texts)

@@ -86,7 +86,7 @@ void UpdateTimeStamp()
                                                    .arg(t.hour(), 2, 10, QChar('0'))
                                                    .arg(t.minute(), 2, 10, QChar('0'))
                                                    .arg(hundredths / 100, 2, 10, QChar('0')) +
-                          DecimalSeparator() + QStringLiteral("%1").arg(hundredths % 100, 2, 10, QChar('0'));
+                          FileDecimalSeparator() + QStringLiteral("%1").arg(hundredths % 100, 2, 10, QChar('0'));
 }
 
 void FindLogFolder()

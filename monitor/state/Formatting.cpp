@@ -14,6 +14,12 @@ QChar DecimalSeparator()
     return sep.isEmpty() ? QChar('.') : sep.at(0);
 }
 
+QChar FileDecimalSeparator()
+{
+    const QChar sep = DecimalSeparator();
+    return sep.unicode() <= 0xFF ? sep : QChar('.');
+}
+
 QString ChopRight(const QString& s, int n)
 {
     if (n >= s.size())

@@ -8,6 +8,10 @@
 
 // The user's locale's decimal separator.
 QChar DecimalSeparator();
+// The decimal separator in the 8-bit files (the time stamp, the data file):
+// the locale's, or "." where it has no Latin-1 byte (U+066B), which the
+// files could only hold as "?".
+QChar FileDecimalSeparator();
 
 // Drops the last n characters of s; a text of n characters or fewer comes back whole.
 QString ChopRight(const QString& s, int n);

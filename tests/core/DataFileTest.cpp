@@ -77,16 +77,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-01-15 21:30:05.25 C K  -25.3   12.3   14.1    5.2  45    0.5   3 0 0 00003 045306.89589 1 1 1 2 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DataFileTest, ACommaLocaleWritesCommasInTheSameWidths)
+TEST_F(DataFileTest, TheLocaleDecimalSeparatorWhereTheFileCanHoldItInTheSameWidths)
 {
-    LocaleGuard german(QLocale::German);
-    for (int16_t layout : {0, 1}) {
-        SetUnits(0, 0, layout);
-        Handle(GoodFields());
-        EXPECT_EQ(FileBytes(), layout == 0 ? QByteArray("2024-01-15 21:30:05,25 C K  -25,3   12,3   14,1    5,2  45    0,5"
-                                                        "   3 0 0 00003 045306,89589 1 1 1 2 0\r\n")
-                                           : QByteArray("2024-01-15 21:30:05,25 C  -25,3\xB0" "C   12,3   14,1   3 0 00003 "
-                                                        "045306,89589 0\r\n"));
+    const QByteArray commaLines[] = {"2024-01-15 21:30:05,25 C K  -25,3   12,3   14,1    5,2  45    0,5"
+                                     "   3 0 0 00003 045306,89589 1 1 1 2 0\r\n",
+                                     "2024-01-15 21:30:05,25 C  -25,3\xB0" "C   12,3   14,1   3 0 00003 "
+                                     "045306,89589 0\r\n"};
+    const QByteArray pointLines[] = {"2024-01-15 21:30:05.25 C K  -25.3   12.3   14.1    5.2  45    0.5"
+                                     "   3 0 0 00003 045306.89589 1 1 1 2 0\r\n",
+                                     "2024-01-15 21:30:05.25 C  -25.3\xB0" "C   12.3   14.1   3 0 00003 "
+                                     "045306.89589 0\r\n"};
+    const struct {
+        QLocale::Language language;
+        const QByteArray* lines;
+    } cases[] = {{QLocale::German, commaLines},
+                 // U+066B has no Latin-1 byte: the file takes a point, never a "?".
+                 {QLocale::Arabic, pointLines}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
+        LocaleGuard locale(c.language);
+        for (int16_t layout : {0, 1}) {
+            SetUnits(0, 0, layout);
+            Handle(GoodFields());
+            EXPECT_EQ(window.errorLine, "");
+            EXPECT_EQ(FileBytes(), c.lines[layout]);
+        }
     }
 }
 

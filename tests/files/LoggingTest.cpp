@@ -48,13 +48,22 @@ TEST_F(LoggingTest, TimeStampIsTwentyTwoCharactersWithHundredthsRoundedHalfUp)
     }
 }
 
-TEST_F(LoggingTest, TimeStampUsesTheLocaleDecimalSeparator)
+TEST_F(LoggingTest, TimeStampUsesTheLocaleDecimalSeparatorWhereTheFilesCanHoldIt)
 {
-    QLocale::setDefault(QLocale(QLocale::German));
-    clock.set(2024, 1, 5, 7, 3, 9, 250);
-    UpdateTimeStamp();
-    QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(State.Log.TimeStamp, "2024-01-05 07:03:09,25");
+    const struct {
+        QLocale::Language language;
+        const char* expected;
+    } cases[] = {{QLocale::German, "2024-01-05 07:03:09,25"},
+                 // U+066B has no Latin-1 byte: it would reach the files as "?".
+                 {QLocale::Arabic, "2024-01-05 07:03:09.25"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
+        QLocale::setDefault(QLocale(c.language));
+        clock.set(2024, 1, 5, 7, 3, 9, 250);
+        UpdateTimeStamp();
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(State.Log.TimeStamp, c.expected);
+    }
 }
 
 TEST_F(LoggingTest, DebugLogAppendsLatin1LinesWithCrLfToTheDaysFile)
