@@ -129,6 +129,21 @@ TEST_F(SetupOkTest, TheThresholdCommandCarriesTheEnteredValuesInStorageUnits)
     EXPECT_EQ(State.Settings.TempUnitLabel, " F ");
     EXPECT_EQ(StoredSetting("windunit"), "1");
     EXPECT_TRUE(window.txtAmbientTemp->text().endsWith("°F")) << "the display follows at once";
+    EXPECT_TRUE(ReadLines(State.Log.DebugLogName).filter("cmdOK opening cprotocol").isEmpty())
+        << "an unchanged port leaves the link alone";
+}
+
+TEST_F(SetupOkTest, WhileALogIsReplayedOkCommitsAndSavesButSendsNothing)
+{
+    learnIdentity();
+    State.Link.Simulating = true;
+    inSetup([&] {
+        setup().txtRainThresh->setText("7");
+        setup().cmdOK->click();
+    });
+    EXPECT_EQ(State.Thresholds.RainThresh, 7);
+    EXPECT_EQ(StoredSetting("usbport"), "6");
+    EXPECT_TRUE(head.observed().frameTexts().empty());
 }
 
 TEST_F(SetupOkTest, BeforeTheHeadToldItsThresholdsOkMovesThePortCommitsTheFileAndSendsNoThresholds)
