@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-multimedia-dev libgl-dev
   libgtest-dev libgmock-dev
   dbus dbus-bin libglib2.0-bin
+  binutils
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "HeadSim.h"
 
+#include "BootLoaderCodes.h"
 #include "HeadFrames.h"
 
 #include <algorithm>
@@ -324,15 +325,17 @@ void HeadSim::run()
         if (!output_.empty())
             fds[1].events |= POLLOUT;
         const nfds_t count = master_ >= 0 ? 2 : 1;
-        int timeoutMs = -1;
+        int timeoutMs = bootTimeoutMs();
         if (stream_) {
             const auto left = std::chrono::ceil<Millis>(streamDue_ - Clock::now()).count();
-            timeoutMs = int(std::max<long long>(0, left));
+            const int streamMs = int(std::max<long long>(0, left));
+            timeoutMs = timeoutMs < 0 ? streamMs : std::min(timeoutMs, streamMs);
         }
         lock.unlock();
         const int ready = ::poll(fds, count, timeoutMs);
         lock.lock();
         streamStep();
+        bootStep();
         if (ready < 0)
             continue;
 
@@ -343,6 +346,8 @@ void HeadSim::run()
         if (count == 2 && master_ >= 0 && fds[1].revents) {
             char bytes[4096];
             const ssize_t n = ::read(master_, bytes, sizeof bytes);
+            if (n > 0)
+                batchBaud_ = slaveBaud();
             for (ssize_t i = 0; i < n; ++i)
                 onByte(bytes[i]);
             flushOutput();
@@ -361,6 +366,10 @@ void HeadSim::run()
 
 void HeadSim::onByte(char byte)
 {
+    if (bootState_ != BootState::Firmware) {
+        onBootByte(byte);
+        return;
+    }
     if (inLine_.empty()) {
         if (byte == RequestByte || byte == ResetByte) {
             Received item;
@@ -368,11 +377,14 @@ void HeadSim::onByte(char byte)
             item.raw.assign(1, byte);
             item.baud = slaveBaud();
             item.when = Clock::now();
+            const bool toBootLoader = byte == ResetByte && item.baud == bootcodes::ResetBaud;
             seen_.received.push_back(std::move(item));
             if (byte == RequestByte) {
                 ++seen_.requests;
                 answerRequest();
             }
+            if (toBootLoader)
+                openBootWindow();
             return;
         }
     }
@@ -572,6 +584,12 @@ void HeadSim::setAckMode(AckMode mode, unsigned faults)
     std::lock_guard lock(mutex_);
     ackMode_ = mode;
     ackFaults_ = faults;
+}
+
+void HeadSim::setBootScript(BootScript script)
+{
+    std::lock_guard lock(mutex_);
+    bootScript_ = std::move(script);
 }
 
 void HeadSim::setSilent(bool silent)

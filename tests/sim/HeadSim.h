@@ -16,7 +16,13 @@
 //   moment it arrived (the monitor sends its reset zero byte at 1200 baud);
 // - faults are injected on command: bad or lower-case CRC, CR before LF,
 //   "^" and zero padding, junk, silence, the purge line, memory-dump lines,
-//   a hang-up and the head's return.
+//   a hang-up and the head's return;
+// - the boot loader: a zero byte at 1200 baud opens it for a short window,
+//   the attention byte wakes it ("^"), the entry sequence starts the download
+//   at 4800 or 38400 baud (the ready answer waits until the line is at
+//   38400), and each firmware record, framed by ":" and its own length, is
+//   answered from its checksum; the end record gets "@#" and the firmware
+//   runs again. A BootScript bends its answers.
 //
 // Tests never sleep: they wait for what they expect with waitUntil or one of
 // the waitFor helpers, each with a timeout. A typical test:
@@ -83,6 +89,11 @@ struct Received {
         Ack,      // STX "a" LF, the monitor took a data frame
         Nak,      // STX "n" LF, the monitor refused a data frame
         Line,     // any other line
+        // The boot loader's side:
+        Attention,  // the attention byte
+        Entry,      // the entry sequence (text)
+        Record,     // a firmware record, from ":" to its last checksum digit (text)
+        Stray,      // a byte outside a record while the boot loader listens
     };
     Kind kind = Kind::Line;
     std::string text;   // Frame: the command text without "m" and CRC; Line: the line without LF
@@ -112,6 +123,7 @@ struct Observed {
     std::size_t queued = 0;    // items waiting for a request
     bool connected = false;    // the pseudo-terminal is there (not hung up)
     int generation = 0;        // 1 after start, +1 with every comeBack
+    bool bootLoader = false;   // the boot loader, not the firmware, has the line
 
     int count(Received::Kind kind) const;
     int count(Sent::Kind kind) const;
@@ -119,6 +131,21 @@ struct Observed {
     bool hasFrame(std::string_view text) const;
     // The received frames' texts, in order.
     std::vector<std::string> frameTexts() const;
+};
+
+// How the boot loader answers; the default plays a healthy one.
+struct BootScript {
+    // "^" for the attention byte; false: silence.
+    bool answerAttention = true;
+    // The answer to the entry sequence; empty: silence.
+    std::string ready = "V1.4?";
+    // Answers in place of the boot loader's own for the sends of line n (the
+    // n-th distinct record, counting from 1; a record sent again right after
+    // itself is the same line): the k-th send gets the k-th answer, later
+    // sends the boot loader's own. An empty answer is silence.
+    std::map<int, std::vector<std::string>> lineAnswers;
+    // The own answer to a good end record.
+    std::string endAnswer = "@#";
 };
 
 class HeadSim {
@@ -184,6 +211,8 @@ public:
     // is queued as a head message (as a head answers "c" with its "T").
     // An empty payload removes the reply.
     void setAutoReply(std::string command, std::string payload);
+    // The boot loader's answers from now on.
+    void setBootScript(BootScript script);
 
     // --- the cable ---
 
@@ -235,14 +264,25 @@ private:
     bool pointLink(const std::string& target, std::string* error);
     int slaveBaud() const;
 
-    // What the head does with the monitor's bytes. The firmware is all there
-    // is for now; the boot loader's dialogue will add its own handler here.
+    // What the head does with the monitor's bytes: the firmware's handling,
+    // or the boot loader's while it has the line.
     void onByte(char byte);
     void onLine(std::string raw);
     void answerRequest();
     void streamStep();
     void write(Sent::Kind kind, std::string payload, std::string bytes);
     void flushOutput();
+
+    // The boot loader (HeadSimBoot.cpp).
+    enum class BootState { Firmware, Window, Active, WaitingFast, Download };
+    void openBootWindow();
+    void onBootByte(char byte);
+    void onRecordByte(char byte);
+    void finishRecord();
+    void bootAnswer(const std::string& text);
+    void bootStep();
+    int bootTimeoutMs() const;
+    void recordBoot(Received::Kind kind, std::string text, std::string raw);
 
     const int port_;
     std::string link_;
@@ -258,6 +298,16 @@ private:
     std::function<std::string()> stream_;
     Millis streamPeriod_{0};
     Clock::time_point streamDue_{};
+    BootScript bootScript_;
+    BootState bootState_ = BootState::Firmware;
+    Clock::time_point bootWindowEnds_{};
+    std::string entry_;       // the entry sequence so far
+    int downloadBaud_ = 0;    // the rate the download was entered at
+    std::string record_;      // the firmware record so far
+    std::string lastRecord_;
+    int recordLine_ = 0;      // the line number of lastRecord_
+    int recordSends_ = 0;     // how often it has come
+    int batchBaud_ = 0;       // the slave's rate when the bytes now handled were read
 
     // Owned by the head's thread, except while it is not running.
     int master_ = -1;

@@ -1,6 +1,7 @@
 // The head simulator checked through a plain termios client, the way the
 // monitor's serial layer will talk to it.
 
+#include "BootLoaderCodes.h"
 #include "HeadFrames.h"
 #include "HeadSim.h"
 
@@ -71,6 +72,26 @@ public:
         }
     }
     std::string request() { send(std::string(1, RequestByte)); return readLine(); }
+    // Exactly n bytes, or what came before `timeout` passed.
+    std::string take(std::size_t n, std::chrono::milliseconds timeout = 2000ms)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (held.size() < n) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
+                break;
+            char bytes[512];
+            const ssize_t n = ::read(fd, bytes, sizeof bytes);
+            if (n <= 0)
+                break;
+            held.append(bytes, std::size_t(n));
+        }
+        std::string got = held.substr(0, n);
+        held.erase(0, got.size());
+        return got;
+    }
 
     int fd = -1;
     std::string held;
@@ -80,6 +101,25 @@ const std::string Poll = "\x02" "P\n";
 const std::string AckLine = "\x02" "A\n";
 const std::string NakLine = "\x02" "N\n";
 
+// A firmware record: ":" length, address, type, data and the checksum that
+// brings the bytes' sum to 0, in hexadecimal.
+std::string Record(int type, int address, const std::string& data, int checksumError = 0)
+{
+    std::string bytes{char(data.size()), char(address >> 8), char(address & 0xFF), char(type)};
+    bytes += data;
+    int sum = 0;
+    for (char c : bytes)
+        sum += static_cast<unsigned char>(c);
+    bytes += char((-sum + checksumError) & 0xFF);
+    std::string text = ":";
+    char hex[3];
+    for (char c : bytes) {
+        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+        text += hex;
+    }
+    return text;
+}
+
 class HeadSimTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -88,6 +128,24 @@ protected:
         ASSERT_TRUE(sim.start(&error)) << error;
         client = std::make_unique<Client>(sim.linkPath());
         ASSERT_GE(client->fd, 0) << std::strerror(errno);
+    }
+
+    // Resets the head and enters its boot loader with the given sequence;
+    // true when it answered "^".
+    bool enterBootLoader(std::string_view sequence)
+    {
+        client->setBaud(B1200);
+        const int resets = sim.observed().count(Received::Kind::Reset);
+        client->send(std::string(1, ResetByte));
+        // The rate must hold until the head has the byte.
+        if (!sim.waitUntil([resets](const Observed& o) { return o.count(Received::Kind::Reset) > resets; }, 2s))
+            return false;
+        client->setBaud(B4800);
+        client->send(std::string(1, bootcodes::AttentionByte));
+        if (client->take(1) != "^")
+            return false;
+        client->send(std::string(sequence));
+        return true;
     }
 
     HeadSim sim{7};
@@ -252,4 +310,95 @@ TEST_F(HeadSimTest, AStreamQueuesOnTheHeadsClockWithoutPilingUp)
     ASSERT_TRUE(sim.waitUntil([](const Observed& o) { return o.queued == 1; }, 2s));
     EXPECT_EQ(client->request(), DataFrame("D 2"));
     sim.stopStream();
+}
+
+TEST_F(HeadSimTest, TheBootLoaderTakesAFastDownloadAndHandsBackToTheFirmware)
+{
+    ASSERT_TRUE(enterBootLoader(bootcodes::FastEntrySequence));
+    EXPECT_EQ(client->take(1, 200ms), "") << "the ready answer waits for the fast rate";
+    client->setBaud(B38400);
+    EXPECT_EQ(client->take(5), "V1.4?");
+
+    const std::string data = Record(0, 0x0100, "\x0C\x94\x34\x00");
+    const std::string bad = Record(0, 0x0104, "\x01", 1);
+    const std::string end = Record(1, 0, "");
+    ASSERT_EQ(end, ":00000001FF");
+    client->send(data);
+    EXPECT_EQ(client->take(1), "~") << "a record needs no line end";
+    client->send(bad);
+    EXPECT_EQ(client->take(1), "-");
+    client->send(end);
+    EXPECT_EQ(client->take(2), "@#");
+
+    Observed seen = sim.observed();
+    EXPECT_FALSE(seen.bootLoader);
+    std::vector<std::pair<std::string, int>> records;
+    for (const Received& r : seen.received)
+        if (r.kind == Received::Kind::Record)
+            records.emplace_back(r.text, r.baud);
+    EXPECT_EQ(records, (std::vector<std::pair<std::string, int>>{{data, 38400}, {bad, 38400}, {end, 38400}}));
+    ASSERT_TRUE(sim.waitForReceived(Received::Kind::Entry, 1, 1s));
+    seen = sim.observed();
+    for (const Received& r : seen.received) {
+        if (r.kind == Received::Kind::Entry) {
+            EXPECT_EQ(r.text, bootcodes::FastEntrySequence);
+            EXPECT_EQ(r.baud, 4800);
+        }
+    }
+    client->setBaud(B4800);
+    EXPECT_EQ(client->request(), Poll) << "the firmware runs again";
+}
+
+TEST_F(HeadSimTest, NormalEntryStaysAt4800AndBytesAtAnotherRateAreGarbled)
+{
+    ASSERT_TRUE(enterBootLoader(bootcodes::NormalEntrySequence));
+    EXPECT_EQ(client->take(5), "V1.4?");
+    const std::string data = Record(0, 0, "\xAA");
+    client->setBaud(B38400);
+    client->send(data);
+    EXPECT_EQ(client->take(1, 300ms), "");
+    client->setBaud(B4800);
+    client->send(data);
+    EXPECT_EQ(client->take(1), "~");
+    EXPECT_EQ(sim.observed().count(Received::Kind::Stray), int(data.size()));
+}
+
+TEST_F(HeadSimTest, AResetAloneLeavesTheLineToTheFirmware)
+{
+    client->setBaud(B1200);
+    client->send(std::string(1, ResetByte));
+    ASSERT_TRUE(sim.waitUntil([](const Observed& o) { return o.bootLoader; }, 2s));
+    client->setBaud(B4800);
+    EXPECT_EQ(client->request(), Poll);
+    EXPECT_FALSE(sim.observed().bootLoader);
+    // Unasked, the window closes by itself.
+    client->setBaud(B1200);
+    client->send(std::string(1, ResetByte));
+    EXPECT_TRUE(sim.waitUntil([](const Observed& o) { return !o.bootLoader && o.count(Received::Kind::Reset) == 2; }, 5s));
+}
+
+TEST_F(HeadSimTest, TheBootLoadersScriptedAnswers)
+{
+    BootScript script;
+    script.answerAttention = false;
+    sim.setBootScript(script);
+    EXPECT_FALSE(enterBootLoader(bootcodes::NormalEntrySequence)) << "no active answer";
+
+    script.answerAttention = true;
+    script.ready = "?V";
+    script.lineAnswers = {{1, {"-", "-"}}, {2, {"%"}}, {3, {""}}};
+    script.endAnswer = "#";
+    sim.setBootScript(script);
+    ASSERT_TRUE(enterBootLoader(bootcodes::NormalEntrySequence));
+    EXPECT_EQ(client->take(2), "?V");
+    const std::string one = Record(0, 0, "\x01");
+    const std::string two = Record(0, 1, "\x02");
+    const std::string three = Record(0, 2, "\x03");
+    const std::pair<std::string, std::string> sends[] = {
+        {one, "-"}, {one, "-"}, {one, "~"}, {two, "%"}, {three, ""}, {three, "~"}, {Record(1, 0, ""), "#"},
+    };
+    for (const auto& [record, answer] : sends) {
+        client->send(record);
+        EXPECT_EQ(client->take(answer.size() + 1, answer.empty() ? 200ms : 300ms), answer) << record;
+    }
 }
