@@ -252,20 +252,27 @@ void recordARun(const QStringList& messages)
 
 TEST_F(XMainTest, AReplayHandsOnEachMessageAsTheMonitorLoggedIt)
 {
-    for (int firmware : {43, 44}) {
-        SCOPED_TRACE(firmware);
-        headsim::DataRecord record(firmware);
+    // A full record of firmware 44 on fills the 154 columns that the replay
+    // hands on; an older head's record and the identity message end sooner,
+    // with the log's closing "~" and what follows it still in those columns.
+    const struct {
+        int firmware;
+        int32_t dayCond;
+        int16_t daylight;  // an older head's record leaves it as it was
+    } cases[] = {{44, 3, 1023}, {43, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        headsim::DataRecord record(c.firmware);
         record.set(headsim::DField::AMB, 21.5);
-        if (firmware >= 44)
+        if (c.firmware >= 44) {
+            record.set(headsim::DField::D, "3");
             record.set(headsim::DField::ADAY, "1023");
-        const QString identity = QString::fromStdString(headsim::IdentityMessage(firmware).text());
-        const QString data = QString::fromStdString(record.text());
-        if (firmware >= 44) {
-            ASSERT_EQ(data.size(), 154) << "a full record fills the columns that the replay hands on";
+            ASSERT_EQ(record.text().size(), 154u);
         }
-        recordARun({identity, data});
-        const QStringList recorded = ReadLines("simdata.txt").filter(" M  ~D");
-        ASSERT_EQ(recorded.size(), 1);
+        recordARun({QString::fromStdString(headsim::IdentityMessage(c.firmware).text()),
+                    "I 12345 44 0 0 0 0", QString::fromStdString(record.text())});
+        const QStringList recorded = ReadLines("simdata.txt").filter(" M  ~");
+        ASSERT_EQ(recorded.size(), 3);
 
         FreshState(&window);
         window.calls.clear();
@@ -275,11 +282,12 @@ TEST_F(XMainTest, AReplayHandsOnEachMessageAsTheMonitorLoggedIt)
         PollTimerProc();
 
         EXPECT_EQ(window.errorLine, "");
+        EXPECT_EQ(State.Identity.FirmwareVer, c.firmware);
         EXPECT_EQ(State.Readings.AmbTemp, 21.5);
-        EXPECT_EQ(State.Readings.DaylightADU, firmware >= 44 ? 1023 : 0) << "older firmware leaves it as it was";
-        EXPECT_EQ(State.Identity.FirmwareVer, firmware);
-        // Logged again, the record reads as it did in the recorded run.
-        EXPECT_EQ(debugLines().filter(" M  ~D"), recorded);
+        EXPECT_EQ(State.Readings.DayCondCode, c.dayCond);
+        EXPECT_EQ(State.Readings.DaylightADU, c.daylight);
+        // Logged again, every message reads as it did in the recorded run.
+        EXPECT_EQ(debugLines().filter(" M  ~"), recorded);
 
         delete State.Link.Proto;
         State.Link.Proto = nullptr;
