@@ -162,6 +162,17 @@ TEST(SecondMonitor, RunsOnWithoutTheServiceWhileAnotherHoldsIt)
     EXPECT_EQ(client.connection.interface()->servicePid(Service).value(), uint(first.pid()));
 }
 
+TEST(NoSessionBus, TheMonitorRunsOnWithoutTheServiceAndSaysSoOnce)
+{
+    MonitorProcess monitor(TestHome(), TestHome() + "/work");
+    monitor.joinBus("unix:path=" + TestHome() + "/no-bus-here");
+    ASSERT_TRUE(monitor.start());
+    const QString notOffered = " E Automation classes not offered: no D-Bus session bus";
+    ASSERT_TRUE(waitFor([&] { return logLines(monitor.logFolder(), "20*.txt").filter(notOffered).size() == 1; }, 10000));
+    QThread::msleep(500);
+    EXPECT_TRUE(monitor.running());
+}
+
 } // namespace
 
 namespace {
