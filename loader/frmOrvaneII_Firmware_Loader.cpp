@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "FlashFileBox.h"
 #include "LoaderSettings.h"
+#include "SerialControl.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -28,12 +29,15 @@ constexpr int PortCount = 8;
 
 } // namespace
 
-frmOrvaneII_Firmware_Loader::frmOrvaneII_Firmware_Loader()
+frmOrvaneII_Firmware_Loader::frmOrvaneII_Firmware_Loader(std::unique_ptr<SerialDevice> port)
+    : MSComm1(std::make_unique<SerialControl>(std::move(port)))
 {
     BuildControls();
     ConnectHandlers();
     Form_Load();
 }
+
+frmOrvaneII_Firmware_Loader::~frmOrvaneII_Firmware_Loader() = default;
 
 void frmOrvaneII_Firmware_Loader::BuildControls()
 {
@@ -101,6 +105,10 @@ void frmOrvaneII_Firmware_Loader::ConnectHandlers()
     connect(cmdBrowse, &QPushButton::clicked, this, [this] { cmdBrowse_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     connect(txtFlashFile, &FlashFileBox::gotFocus, this, [this] { AutoSelect(txtFlashFile); });
+    connect(cmdDownload, &QPushButton::clicked, this, [this] { DownloadFirmware(0); });
+    connect(cmdDownloadFast, &QPushButton::clicked, this, [this] { DownloadFirmware(1); });
+    connect(cmdCancelLoad, &QPushButton::clicked, this, [this] { cmdCancelLoad_Click(); });
+    connect(Timer3, &QTimer::timeout, this, [this] { Timer3_Timer(); });
 }
 
 void frmOrvaneII_Firmware_Loader::Form_Load()
@@ -113,11 +121,20 @@ void frmOrvaneII_Firmware_Loader::Form_Load()
 
 void frmOrvaneII_Firmware_Loader::Form_Unload()
 {
+    ClosePortIfOpen();
     SaveLoaderSettings(LoaderSettingsPath());
 }
 
 void frmOrvaneII_Firmware_Loader::closeEvent(QCloseEvent* event)
 {
+    // Closing the port under a running download would end it in a failure;
+    // it is stopped at its next abort point instead, and the window closes then.
+    if (downloading) {
+        cmdCancelLoad_Click();
+        closeAfterDownload = true;
+        event->ignore();
+        return;
+    }
     Form_Unload();
     event->accept();
 }
@@ -152,6 +169,7 @@ void frmOrvaneII_Firmware_Loader::SetBusyState()
     cmdCancelLoad->setEnabled(false);
     txtFlashFile->setEnabled(false);
     Label2->clear();
+    Load.AbortLoad = false;
     cmdCancelLoad->show();
     cmdCancelLoad->setEnabled(true);
     cmdCancelLoad->raise();
