@@ -13,7 +13,7 @@
 #include <QRadioButton>
 
 frmSetup::frmSetup(QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), BootControl(std::make_unique<SerialControl>(MakeSerialDevice()))
 {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("SkyreneII Setup"));
@@ -23,12 +23,17 @@ frmSetup::frmSetup(QWidget* parent)
     Form_Load();
 }
 
+frmSetup::~frmSetup() = default;
+
 void frmSetup::ConnectHandlers()
 {
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdDataFile, &QPushButton::clicked, this, [this] { cmdDataFile_Click(); });
     connect(cmdFirmwFile, &QPushButton::clicked, this, [this] { cmdFirmwFile_Click(); });
+    connect(cmdLoadF, &QPushButton::clicked, this, [this] { cmdLoadF_Click(); });
+    connect(cmdYes, &QPushButton::clicked, this, [this] { cmdYes_Click(); });
+    connect(cmdNo, &QPushButton::clicked, this, [this] { cmdNo_Click(); });
     for (int i = 0; i < static_cast<int>(optTUnits.size()); ++i)
         connect(optTUnits[i], &QRadioButton::clicked, this, [this, i] { optTUnits_Click(i); });
     for (int i = 0; i < static_cast<int>(optWUnits.size()); ++i)
@@ -142,6 +147,8 @@ void frmSetup::optDataFileType_Click(int index)
 
 void frmSetup::cmdOK_Click()
 {
+    if (Reloading)
+        return;
     setCursor(Qt::WaitCursor);
     if (ReadEntries() && (NewComPort == State.Settings.usbport || ChangePort())) {
         Commit();

@@ -4,6 +4,7 @@
 // layout, and the firmware reload. One dialog for the whole run, hidden and
 // shown again; start fills it from the shared state each time.
 
+#include "FirmwareLoader.h"
 #include "MonitorState.h"
 #include "Registry.h"
 
@@ -11,16 +12,18 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class frmSetup : public QDialog {
+class frmSetup : public QDialog, public FirmwareLoadView {
     Q_OBJECT
 public:
     explicit frmSetup(QWidget* parent = nullptr);
+    ~frmSetup() override;
 
     // Fills the dialog from the shared state and shows it modally; returns
     // once OK or Cancel has hidden it, or it was closed.
@@ -59,6 +62,16 @@ public:
     QPushButton* cmdLoadF = nullptr;
     QPushButton* cmdYes = nullptr;
     QPushButton* cmdNo = nullptr;
+
+    // What the firmware reload shows, and the serial control it runs on.
+    void ShowProgress(const QString& text) override;
+    void ShowBootLoaderVersion(const QString& text) override;
+    SerialControl& comBoot() override;
+
+    // The firmware reload's buttons (frmSetupReload.cpp).
+    void cmdLoadF_Click();
+    void cmdYes_Click();
+    void cmdNo_Click();
 
 private:
     void BuildControls();
@@ -101,4 +114,8 @@ private:
     int16_t DataFileType = 0;  // 0 new, 1 old
     // An option handler runs.
     bool OptBusy = false;
+    // A firmware reload runs; its waits let clicks through, and a second
+    // reload or a port change would pull the port from under it.
+    bool Reloading = false;
+    std::unique_ptr<SerialControl> BootControl;
 };

@@ -17,6 +17,8 @@ int next(std::deque<int>& results)
 int ScriptedDevice::open(const QString& path)
 {
     events << "open " + path;
+    if (onOpen)
+        onOpen();
     const int err = next(openErrors);
     opened = err == 0;
     return err;
@@ -87,7 +89,7 @@ int ScriptedDevice::write(const char* buf, int len, int& count)
 int ScriptedDevice::drain()
 {
     events << "drain";
-    return 0;
+    return next(drainErrors);
 }
 
 int ScriptedDevice::flush()

@@ -29,16 +29,19 @@ public:
     void arrive(const QByteArray& bytes) { input.push_back({bytes, 0}); }
     void failRead(int error) { input.push_back({{}, error}); }
 
-    // Script: results of the next opens and settings changes (0 when none
+    // Script: results of the next opens, settings changes and drains (0 when none
     // is left), failures of the other steps.
     std::deque<int> openErrors;
     std::deque<int> setSettingsErrors;
+    std::deque<int> drainErrors;
     int getSettingsError = 0;
     int setTimeoutsError = 0;
     int writeError = 0;
     int writeShortBy = 0;
     // The other end's answer to each write.
     std::function<void(const QByteArray&)> onWrite;
+    // Runs at each open, before its result is known.
+    std::function<void()> onOpen;
 
     // What happened, in order: "open <path>", "settings <baud> <bits><parity><stop>[ xon]",
     // "timeouts <interval>/<per byte>/<constant>", "write <hex>@<baud>", "drain", "flush", "close".

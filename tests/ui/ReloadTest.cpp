@@ -1,0 +1,187 @@
+// The setup dialog's firmware reload on the real link against the head
+// simulator: the buttons' states, a fast reload of a file that objcopy made,
+// the refusals while it runs, and the link taking records again afterwards.
+
+#include "Fakes.h"
+#include "FirmwareSample.h"
+#include "HeadMessages.h"
+#include "HeadSim.h"
+#include "Logging.h"
+#include "MonitorState.h"
+#include "StoredSettings.h"
+#include "TempHome.h"
+#include "clsComPort.h"
+#include "clsProtocol.h"
+#include "frmSetup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using headsim::Received;
+
+class ReloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(TestHome() + "/Documents/SkyreneII").removeRecursively();
+        WriteStoredSettings(FullStoredSettings());
+        FreshState(&window);
+        OpenLogs();
+        window.EnsureLoaded();
+        ASSERT_TRUE(head.start());
+        State.Settings.usbport = 6;
+        State.Settings.firmwfile = SampleFirmware();
+        ASSERT_FALSE(State.Settings.firmwfile.isEmpty());
+        State.Link.Proto = new clsProtocol;
+        ASSERT_TRUE(State.Link.Proto->OpenProtocol(6, 4800, "c"));
+        State.Link.ProtocolOpen = true;
+        head.forget();
+    }
+    void TearDown() override
+    {
+        delete State.Link.Proto;
+        ClearMonitorState();
+    }
+
+    // Runs `inside` in the dialog's modal loop, then hides the dialog.
+    void whileShown(const std::function<void()>& inside)
+    {
+        QTimer::singleShot(0, &dialog, [&] {
+            inside();
+            dialog.hide();
+        });
+        dialog.start();
+    }
+
+    // The sample file's lines, as the head should get them.
+    static std::vector<std::pair<std::string, int>> sampleLines(int baud)
+    {
+        QFile f(State.Settings.firmwfile);
+        f.open(QIODevice::ReadOnly);
+        std::vector<std::pair<std::string, int>> lines;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.trimmed().isEmpty())
+                lines.emplace_back(line.trimmed().toStdString(), baud);
+        return lines;
+    }
+
+    std::vector<std::pair<std::string, int>> records() const
+    {
+        std::vector<std::pair<std::string, int>> got;
+        for (const Received& r : head.observed().received)
+            if (r.kind == Received::Kind::Record)
+                got.emplace_back(r.text, r.baud);
+        return got;
+    }
+
+    ScriptedDialogs dialogs;
+    FakeWindow window;
+    EndProgramRecorder endProgram;
+    headsim::HeadSim head{6};
+    frmSetup dialog;
+};
+
+TEST_F(ReloadTest, AFastReloadSendsTheFileAndTheLinkTakesRecordsAgain)
+{
+    whileShown([&] {
+        dialog.cmdLoadF->click();
+        EXPECT_EQ(dialog.txtProgress->text(), "ARE YOU SURE?");
+        EXPECT_TRUE(dialog.cmdYes->isEnabled());
+        EXPECT_TRUE(dialog.cmdNo->isEnabled());
+        dialog.cmdYes->click();
+    });
+    EXPECT_EQ(dialog.txtProgress->text(), "Successfully downloaded.");
+    EXPECT_EQ(dialog.txtBootLVers->text(), "Boot Loader Version: 1.4");
+    EXPECT_FALSE(dialog.cmdYes->isEnabled());
+    EXPECT_TRUE(window.errorLine.isEmpty()) << window.errorLine.toStdString();
+
+    const headsim::Observed seen = head.observed();
+    EXPECT_EQ(records(), sampleLines(38400)) << "every line at 38400, and nothing but the lines";
+    EXPECT_EQ(seen.count(Received::Kind::Stray), 0);
+    ASSERT_EQ(seen.count(Received::Kind::Reset), 1);
+    for (const Received& r : seen.received) {
+        if (r.kind == Received::Kind::Reset)
+            EXPECT_EQ(r.baud, 1200);
+        // The entry sequence is not checked: a pseudo-terminal hands it over
+        // at once, and the head may read it only after the move to 38400.
+        if (r.kind == Received::Kind::Attention)
+            EXPECT_EQ(r.baud, 4800);
+    }
+
+    // The link is back on its port and the next record comes through.
+    EXPECT_TRUE(State.Link.ProtocolOpen);
+    head.queueMessage(headsim::DataRecord(44).text());
+    QString payload;
+    for (int i = 0; i < 200 && payload.isEmpty(); ++i) {
+        payload = State.Link.Proto->Poll();
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(payload.toStdString(), headsim::DataRecord(44).text());
+}
+
+TEST_F(ReloadTest, WhileItRunsLoadFirmwareAndOkAreRefused)
+{
+    headsim::BootScript silent;
+    silent.answerAttention = false;
+    head.setBootScript(silent);
+    const int16_t port = State.Settings.usbport;
+    bool checked = false;
+    whileShown([&] {
+        dialog.cmdLoadF->click();
+        QTimer::singleShot(300ms, &dialog, [&] {
+            EXPECT_EQ(dialog.txtProgress->text(), "Waiting for Bootloader Active Character");
+            dialog.txtComPort->setText("7");
+            dialog.cmdOK->click();
+            EXPECT_TRUE(dialog.isVisible()) << "OK did nothing";
+            dialog.cmdLoadF->click();
+            EXPECT_EQ(dialog.txtProgress->text(), "Waiting for Bootloader Active Character");
+            EXPECT_FALSE(dialog.cmdYes->isEnabled());
+            checked = true;
+            head.sendNow("^");
+        });
+        dialog.cmdYes->click();
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(State.Settings.usbport, port);
+    EXPECT_TRUE(State.Link.ProtocolOpen);
+}
+
+TEST_F(ReloadTest, TheQuestionAndItsAnswers)
+{
+    whileShown([&] {
+        dialog.cmdLoadF->click();
+        dialog.cmdNo->click();
+        EXPECT_FALSE(dialog.cmdYes->isEnabled());
+        EXPECT_FALSE(dialog.cmdNo->isEnabled());
+        EXPECT_EQ(dialog.txtProgress->text(), "");
+
+        State.Settings.firmwfile.clear();
+        dialog.cmdLoadF->click();
+        dialog.cmdYes->click();
+        EXPECT_EQ(window.errorLine, "No firmware file has been named");
+        EXPECT_EQ(dialog.txtProgress->text(), "");
+
+        State.Link.Simulating = true;
+        dialog.cmdLoadF->click();
+        EXPECT_EQ(dialog.txtProgress->text(), "") << "nothing while a recorded log is replayed";
+        EXPECT_FALSE(dialog.cmdYes->isEnabled());
+    });
+    EXPECT_TRUE(State.Link.ProtocolOpen);
+    EXPECT_TRUE(State.Link.ComPort->IsPortOpen());
+    EXPECT_EQ(head.observed().count(Received::Kind::Reset), 0);
+}
+
+} // namespace
