@@ -80,12 +80,14 @@ TEST(NumberText, TellsNotANumberFromTooLarge)
         int16_t i = 0;
         int error = -1;
         EXPECT_EQ(ReadDouble(c.text, &d, &error), c.doubleError == 0) << c.text;
-        if (c.doubleError != 0)
+        if (c.doubleError != 0) {
             EXPECT_EQ(error, c.doubleError) << c.text;
+        }
         error = -1;
         EXPECT_EQ(ReadInt16(c.text, &i, &error), c.int16Error == 0) << c.text;
-        if (c.int16Error != 0)
+        if (c.int16Error != 0) {
             EXPECT_EQ(error, c.int16Error) << c.text;
+        }
     }
 }
 

@@ -231,9 +231,11 @@ TEST_F(LinkEndToEnd, TheResetPulseArrivesAt1200Baud)
 {
     proto->ResetOrvane();
     ASSERT_TRUE(head.waitForReceived(Received::Kind::Reset, 1, 2s));
-    for (const Received& r : head.observed().received)
-        if (r.kind == Received::Kind::Reset)
+    for (const Received& r : head.observed().received) {
+        if (r.kind == Received::Kind::Reset) {
             EXPECT_EQ(r.baud, 1200);
+        }
+    }
     // Then the line is back at 4800 baud.
     head.forget();
     ASSERT_TRUE(tickUntil([&] { return head.observed().requests >= 1; }, 5000));

@@ -75,7 +75,8 @@ std::optional<QString> ScriptedDialogs::openFile(const FileChoice& choice)
     fileDialogs.push_back(choice);
     if (files.empty())
         return std::nullopt;
-    std::optional<QString> answer = files.front();
+    std::optional<QString> answer;
+    answer.swap(files.front());
     files.pop_front();
     return answer;
 }

@@ -143,9 +143,11 @@ TEST_F(HandlersTest, ResetSendsThePulseAndSaysSo)
 {
     window.cmdResetOrvaneII->click();
     EXPECT_TRUE(head.waitForReceived(Received::Kind::Reset, 1, 2s));
-    for (const Received& r : head.observed().received)
-        if (r.kind == Received::Kind::Reset)
+    for (const Received& r : head.observed().received) {
+        if (r.kind == Received::Kind::Reset) {
             EXPECT_EQ(r.baud, 1200);
+        }
+    }
     EXPECT_EQ(window.txtDebug->text(), "RAM dump started");
     EXPECT_EQ(debugLines().filter(" h Reset Head Requested").size(), 1);
     EXPECT_EQ(beeper.tones, oneAckTone);
