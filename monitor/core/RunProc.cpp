@@ -8,9 +8,9 @@
 
 void StartProcess(const QString& CmdLine)
 {
-    // The program is looked up on PATH here: handed a bare name that PATH does
-    // not hold, the start would try the working directory instead, where the
-    // exchange files lie and any file could be put.
+    // The program is looked up on PATH here, never in the working directory,
+    // where the exchange files lie and any file could be put; the rule so
+    // does not rest on how the start resolves a bare name.
     const QString program = QStandardPaths::findExecutable(CmdLine);
     const QString folder = QDir::currentPath();
     qint64 pid = 0;
