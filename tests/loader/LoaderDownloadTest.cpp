@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -156,11 +157,20 @@ TEST_F(LoaderDownload, NormalStaysAt4800FastGoesTo38400AndTheWindowFollowsTheSte
         answerActiveWhenWaiting();
         head->answers = {"~", "~", "~@#"};
         bool timerShown = false;
+        QString linesAfterATick;
         const auto active = onPump;
         onPump = [&] {
             active();
             if (window->Label2->text().startsWith("Sending"))
                 timerShown = window->Timer3->isActive() && window->Label14->isVisible();
+            // After the first line, let a second of real time run the window's timer.
+            if (head->lines.size() == 1 && linesAfterATick.isEmpty()) {
+                EXPECT_EQ(window->Label14->text(), "2") << "shown when the lines were counted";
+                QEventLoop loop;
+                QTimer::singleShot(1100, &loop, &QEventLoop::quit);
+                loop.exec();
+                linesAfterATick = window->Label14->text();
+            }
         };
         (window.get()->*c.button)->click();
 
@@ -171,6 +181,7 @@ TEST_F(LoaderDownload, NormalStaysAt4800FastGoesTo38400AndTheWindowFollowsTheSte
         EXPECT_EQ(statuses, (QStringList{"Initializing the com port", "Waiting for Bootloader Active Character",
                                          "Requesting Bootloader Ready", "Sending FLASH File - lines remaining "}));
         EXPECT_TRUE(timerShown) << "the lines remaining are shown and kept up to date during the transfer";
+        EXPECT_EQ(linesAfterATick, "1");
         EXPECT_EQ(dialogs->shown, QStringList{"Flash File successfully downloaded."});
         EXPECT_EQ(dialogs->linesAtBox, QStringList{"0"});
         EXPECT_EQ(dialogs->icons, std::vector{Dialogs::Icon::None});
@@ -222,6 +233,17 @@ TEST_F(LoaderDownload, EveryWayADownloadEndsHasItsMessage)
         }
         expectIdleWithPortClosed();
     }
+}
+
+TEST_F(LoaderDownload, APortThatFailsToCloseAfterTheDownloadIsReported)
+{
+    head->answers = {"~", "~", "@#"};
+    dev->drainErrors = {0, EIO};  // the reset's close goes well, the last one not
+    window->cmdDownload->click();
+    EXPECT_EQ(dialogs->shown,
+              (QStringList{"Flash File successfully downloaded.", "Error encountered while closing the com port."}));
+    EXPECT_EQ(dialogs->icons, (std::vector{Dialogs::Icon::None, Dialogs::Icon::Warning}));
+    expectIdleWithPortClosed();
 }
 
 TEST_F(LoaderDownload, AFileThatDoesNotOpenIsNamedAfterThePortIsClosed)
