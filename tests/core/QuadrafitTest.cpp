@@ -117,8 +117,9 @@ TEST_F(QuadrafitTest, NoResultOrABadOneEndsTheCalibrationAndTheMonitorRunsOn)
         SetUp();
         RunToHandOver(c.mode);
         ASSERT_TRUE(WaitForFile("quadrafit-fds.txt"));
-        if (QString(c.mode) == "bad")
+        if (QString(c.mode) == "bad") {
             ASSERT_TRUE(WaitForFile("caldataflag", "1\r\n"));
+        }
         Feed(c.records);
         EXPECT_EQ(window.errorLine, c.error);
         EXPECT_EQ(State.Cal.CalPhase, 0);

@@ -113,12 +113,14 @@ TEST_F(ReloadTest, AFastReloadSendsTheFileAndTheLinkTakesRecordsAgain)
     EXPECT_EQ(seen.count(Received::Kind::Stray), 0);
     ASSERT_EQ(seen.count(Received::Kind::Reset), 1);
     for (const Received& r : seen.received) {
-        if (r.kind == Received::Kind::Reset)
+        if (r.kind == Received::Kind::Reset) {
             EXPECT_EQ(r.baud, 1200);
+        }
         // The entry sequence is not checked: a pseudo-terminal hands it over
         // at once, and the head may read it only after the move to 38400.
-        if (r.kind == Received::Kind::Attention)
+        if (r.kind == Received::Kind::Attention) {
             EXPECT_EQ(r.baud, 4800);
+        }
     }
 
     // The link is back on its port and the next record comes through.
