@@ -13,6 +13,7 @@
 #include "Timers.h"
 #include "XMain.h"
 #include "clsProtocol.h"
+#include "RunEvents.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,7 +59,7 @@ protected:
         ASSERT_TRUE(proto->SendMsg("c"));
         pollTimer = Timers::current().SetTimer(50, PollTimerProc);
         ASSERT_NE(pollTimer, 0);
-        ASSERT_TRUE(runUntil([] { return State.Identity.FirmwareVer == 44; }, 5000));
+        ASSERT_TRUE(RunEventsUntil([] { return State.Identity.FirmwareVer == 44; }, 5000));
     }
     void TearDown() override
     {
@@ -69,19 +70,6 @@ protected:
         proto.reset();
         head.stop();
         ClearMonitorState();
-    }
-
-    // Lets the message loop (and with it the poll timer) run until cond holds.
-    static bool runUntil(const std::function<bool()>& cond, int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
     }
 
     // The ambient temperature column of the data file, or "" while there is none.
@@ -112,7 +100,7 @@ TEST_F(RecordsOverTheLink, TheDataFileFollowsEachRecordAndABadOneLeavesThePrevio
 {
     for (int i = 1; i <= 5; ++i) {
         head.queueMessage(withAmbient(10 + i));
-        ASSERT_TRUE(runUntil([&] { return fileAmbient() == QString::number(10 + i) + ".0"; }, 3000)) << i;
+        ASSERT_TRUE(RunEventsUntil([&] { return fileAmbient() == QString::number(10 + i) + ".0"; }, 3000)) << i;
     }
     const QString before = ReadFileText(State.Settings.datafile);
     EXPECT_EQ(before.size(), 104);
@@ -121,12 +109,12 @@ TEST_F(RecordsOverTheLink, TheDataFileFollowsEachRecordAndABadOneLeavesThePrevio
     DataRecord bad(44);
     bad.set(DField::AMB, 30.0).set(DField::HUM, "100.1");
     head.queueMessage(bad.text());
-    ASSERT_TRUE(runUntil([&] { return window.errorLine == "Bad HUM field 100.1"; }, 3000));
+    ASSERT_TRUE(RunEventsUntil([&] { return window.errorLine == "Bad HUM field 100.1"; }, 3000));
     EXPECT_EQ(ReadFileText(State.Settings.datafile), before);
     EXPECT_EQ(State.Readings.AmbTemp, 15);
 
     head.queueMessage(withAmbient(-7.5));
-    EXPECT_TRUE(runUntil([&] { return fileAmbient() == "-7.5"; }, 3000));
+    EXPECT_TRUE(RunEventsUntil([&] { return fileAmbient() == "-7.5"; }, 3000));
 }
 
 // Run by hand with --gtest_also_run_disabled_tests: prints how long a record
@@ -139,7 +127,7 @@ TEST_F(RecordsOverTheLink, DISABLED_MeasureRecordToDataFileLatency)
         const std::string payload = withAmbient(ambient);
         head.queueMessage(payload);
         const QString expected = FormatDblRight(ambient, "##0.0;-##0.0", 6).trimmed();
-        ASSERT_TRUE(runUntil([&] { return fileAmbient() == expected; }, 3000)) << i;
+        ASSERT_TRUE(RunEventsUntil([&] { return fileAmbient() == expected; }, 3000)) << i;
         const auto written = std::chrono::steady_clock::now();
         for (const headsim::Sent& sent : head.observed().sent) {
             if (sent.kind == headsim::Sent::Kind::Message && sent.payload == payload)

@@ -14,10 +14,10 @@
 #include "XMain.h"
 #include "clsProtocol.h"
 #include "frmSkyrene.h"
+#include "RunEvents.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,16 +35,6 @@ using headsim::DataRecord;
 using headsim::DField;
 
 constexpr int Port = 7;
-
-// Runs the monitor's events until cond holds or ms milliseconds have passed.
-bool RunUntil(const std::function<bool()>& cond, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!cond() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
-}
 
 TEST(CalibrationEndToEnd, CalRunsEveryPhaseAgainstTheHeadAndQuadrafitInheritsNeitherLogsNorPort)
 {
@@ -75,14 +65,14 @@ TEST(CalibrationEndToEnd, CalRunsEveryPhaseAgainstTheHeadAndQuadrafitInheritsNei
     // commands go out.
     const std::string record = DataRecord(44).set(DField::H, 1.0).text();
     head.startStream(300ms, [record] { return record; });
-    ASSERT_TRUE(RunUntil([] { return State.Identity.FirmwareVer == 44 && State.Link.TicksSinceData < 5; }, 20000))
+    ASSERT_TRUE(RunEventsUntil([] { return State.Identity.FirmwareVer == 44 && State.Link.TicksSinceData < 5; }, 20000))
         << State.Identity.FirmwareVer << " " << State.Link.TicksSinceData << " "
         << ReadLines(State.Log.DebugLogName).mid(0, 30).join("\n").toStdString();
 
     window.txtNewSerialNum->setText("00500");
     window.cmdCalibrate->click();
     ASSERT_EQ(State.Cal.CalPhase, 1);
-    EXPECT_TRUE(RunUntil([] { return State.Cal.CalPhase == 0; }, 240000)) << "phase " << State.Cal.CalPhase
+    EXPECT_TRUE(RunEventsUntil([] { return State.Cal.CalPhase == 0; }, 240000)) << "phase " << State.Cal.CalPhase
         << ReadLines(State.Log.DebugLogName).filter(QRegularExpression(" c[QWASPEN] ")).mid(0, 40).join("\n").toStdString();
 
     std::vector<std::string> commands;

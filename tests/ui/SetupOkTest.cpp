@@ -16,10 +16,10 @@
 #include "clsProtocol.h"
 #include "frmSetup.h"
 #include "frmSkyrene.h"
+#include "RunEvents.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -72,21 +72,8 @@ protected:
     void learnIdentity()
     {
         ASSERT_TRUE(proto->SendMsg("c"));
-        ASSERT_TRUE(runUntil([] { return State.Identity.ThresholdsKnown; }));
+        ASSERT_TRUE(RunEventsUntil([] { return State.Identity.ThresholdsKnown; }));
         head.forget();
-    }
-
-    // Lets the message loop (and with it the poll timer) run until cond holds.
-    static bool runUntil(const std::function<bool()>& cond, int ms = 5000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!cond()) {
-            if (t.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-        }
-        return true;
     }
 
     // Opens the dialog with the Setup button and runs `inside` while it is shown.
@@ -180,7 +167,7 @@ TEST_F(SetupOkTest, AnIdentityArrivingWhileTheDialogIsOpenMakesOkReadTheBoxesAsS
     inSetup([&] {
         frmSetup& d = setup();
         head.queueMessage(IdentityMessage(44).text());
-        ASSERT_TRUE(runUntil([] { return State.Identity.ThresholdsKnown; }));
+        ASSERT_TRUE(RunEventsUntil([] { return State.Identity.ThresholdsKnown; }));
         EXPECT_EQ(d.txtDayThresh->text(), "    0");
         EXPECT_FALSE(d.txtDayThresh->isEnabled());
         d.cmdOK->click();
@@ -233,7 +220,7 @@ TEST_F(SetupOkTest, WhileShownReadingsArriveAndCancelLeavesStateStoreHeadAndDisp
     inSetup([&] {
         frmSetup& d = setup();
         head.startStream(100ms, record);
-        ASSERT_TRUE(runUntil([&] { return window.txtAmbientTemp->text().contains("11.1"); }));
+        ASSERT_TRUE(RunEventsUntil([&] { return window.txtAmbientTemp->text().contains("11.1"); }));
         EXPECT_FALSE(d.txtSensorHeadInfo->text().isEmpty());
         EXPECT_EQ(d.txtSensorHeadInfo->text(), window.txtSensorHeadInfo->text());
         EXPECT_EQ(d.txtFirmWVersion->text(), "44");
