@@ -72,13 +72,7 @@ protected:
     }
 
     BootLoaderOutcome run() { return BootLoaderDialogue(*control, job, file, progress, reactions); }
-    QStringList sentLines() const
-    {
-        QStringList out;
-        for (const QByteArray& l : head->lines)
-            out << QString::fromLatin1(l);
-        return out;
-    }
+    QStringList sentLines() const { return head->sentLines(); }
 
     FakePump pump;
     ScriptedDevice* dev = nullptr;

@@ -123,13 +123,7 @@ protected:
         EXPECT_FALSE(window->MSComm1->isOpen());
     }
 
-    QStringList linesSent() const
-    {
-        QStringList out;
-        for (const QByteArray& l : head->lines)
-            out << QString::fromLatin1(l);
-        return out;
-    }
+    QStringList linesSent() const { return head->sentLines(); }
 
     FakePump pump;
     std::unique_ptr<WindowDialogs> dialogs;

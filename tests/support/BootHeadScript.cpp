@@ -40,6 +40,14 @@ void BootHeadScript::onWrite(const QByteArray& bytes)
     answers.pop_front();
 }
 
+QStringList BootHeadScript::sentLines() const
+{
+    QStringList out;
+    for (const QByteArray& line : lines)
+        out << QString::fromLatin1(line);
+    return out;
+}
+
 QString WriteFirmware(const QString& name, const QByteArray& content)
 {
     const QString path = TestHome() + "/" + name;

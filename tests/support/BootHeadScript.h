@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 #include <deque>
 
@@ -26,6 +27,9 @@ struct BootHeadScript {
     // Every line sent (anything after the entry sequence), with its time.
     QList<QByteArray> lines;
     std::vector<Pump::Time> lineTimes;
+
+    // The lines sent, as text.
+    QStringList sentLines() const;
 
 private:
     void answer(const QByteArray& text);
