@@ -2,6 +2,8 @@
 // Files written with other writers kept out: an advisory lock held while the
 // file is open (readers may still read it).
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QString>
 
@@ -18,6 +20,3 @@ int OpenLockedForWriting(const QString& path, QString* description);
 // caller keeps an earlier failure's reason). A network file system often reports a
 // full disk, a quota or a lost server only here, after every write went well.
 bool CloseWrittenFile(QFile& file, QString* description);
-
-// The system's description of an errno value.
-QString SystemErrorText(int error);

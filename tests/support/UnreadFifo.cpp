@@ -21,8 +21,15 @@ UnreadFifo::UnreadFifo(const QString& name)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!done) {
             rescued = true;
-            const int fd = ::open(QFile::encodeName(fifoPath).constData(), O_RDONLY | O_NONBLOCK);
-            // Held until the test is over, so that the freed writer's lines find a reader.
+            const QByteArray name = QFile::encodeName(fifoPath);
+            const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
+            // A writer's end, closed at once: a reader stuck in its open goes
+            // on and then reads the end of the file.
+            const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            // The reading end is held until the test is over, so that the
+            // freed writer's lines find a reader.
             while (!done)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             if (fd >= 0)

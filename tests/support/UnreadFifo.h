@@ -1,8 +1,8 @@
 #pragma once
-// A FIFO in the test's home that nobody reads. Opening it for writing the
-// usual way waits for a reader for good; should code under test hang there,
-// a watchdog opens the reading end after a long while, so that the test ends
-// and fails instead of hanging.
+// A FIFO in the test's home that no other program opens. Opening it the
+// usual way waits for the other end for good, for writing as for reading;
+// should code under test hang there, a watchdog opens both ends after a long
+// while, so that the test ends and fails instead of hanging.
 
 #include <QString>
 
@@ -19,7 +19,7 @@ public:
     QString path() const { return fifoPath; }
     // Opens the reading end now, so that a writer's open succeeds.
     void openReader();
-    // Whether the watchdog had to free a writer stuck in its open.
+    // Whether the watchdog had to free a writer or a reader stuck in its open.
     bool writerWasStuck() const { return rescued; }
 
 private:
