@@ -58,6 +58,20 @@ QString conversionMessage(const char* prefix, const QString& text, int error)
     return QString::fromLatin1(prefix) + text + QStringLiteral(" error: ") + SystemErrorText(error);
 }
 
+// The range check in storage units; the refusal quotes the box's text.
+bool storeInRange(const ThresholdRow& row, double value, const QString& text, HeadThresholds* into, QString* message)
+{
+    if (value < row.min || value > row.max) {
+        *message = QString::fromLatin1(row.illegalName) + text;
+        return false;
+    }
+    if (row.whole)
+        into->*row.count = static_cast<int16_t>(value);
+    else
+        into->*row.real = value;
+    return true;
+}
+
 } // namespace
 
 double ThresholdValue(const HeadThresholds& t, const ThresholdRow& row)
@@ -93,15 +107,12 @@ bool ReadThreshold(const ThresholdRow& row, const QString& text, int16_t tunits,
         *message = conversionMessage(row.name, text, ERANGE);
         return false;
     }
-    if (value < row.min || value > row.max) {
-        *message = QString::fromLatin1(row.illegalName) + text;
-        return false;
-    }
-    if (row.whole)
-        into->*row.count = static_cast<int16_t>(value);
-    else
-        into->*row.real = value;
-    return true;
+    return storeInRange(row, value, text, into, message);
+}
+
+bool KeepThreshold(const ThresholdRow& row, const ShownThreshold& shown, HeadThresholds* into, QString* message)
+{
+    return storeInRange(row, shown.value, shown.text, into, message);
 }
 
 bool ReadComPort(const QString& text, int16_t* port, QString* message)

@@ -34,10 +34,22 @@ double ThresholdValue(const HeadThresholds& t, const ThresholdRow& row);
 // wunits 1 mph and 2 m/s.
 QString ThresholdText(const ThresholdRow& row, double value, int16_t tunits, int16_t wunits);
 
+// What the dialog last wrote into a threshold box: the text, and the value in
+// storage units that it stands for.
+struct ShownThreshold {
+    QString text;
+    double value = 0;
+};
+
 // Reads a box's text as the row's value in the given units, checks it and
 // stores it into *into; false with the refusal in *message otherwise.
 bool ReadThreshold(const ThresholdRow& row, const QString& text, int16_t tunits, int16_t wunits,
                    HeadThresholds* into, QString* message);
+
+// Checks the value behind a box that still holds the dialog's text and
+// stores it into *into unchanged; false with the refusal, which quotes the
+// text, otherwise.
+bool KeepThreshold(const ThresholdRow& row, const ShownThreshold& shown, HeadThresholds* into, QString* message);
 
 // Reads the port box: a number from 1 to 99; false with the refusal otherwise.
 bool ReadComPort(const QString& text, int16_t* port, QString* message);

@@ -5,7 +5,6 @@
 #include "HostCommands.h"
 #include "Logging.h"
 #include "MonitorWindow.h"
-#include "SetupThresholds.h"
 #include "clsProtocol.h"
 
 #include <QLineEdit>
@@ -62,7 +61,8 @@ QLineEdit* frmSetup::ThresholdBox(std::size_t row) const
 
 void frmSetup::ShowThresh(std::size_t row, double value)
 {
-    ThresholdBox(row)->setText(ThresholdText(ThresholdRows[row], value, TUnits, WUnits));
+    Shown[row] = {ThresholdText(ThresholdRows[row], value, TUnits, WUnits), value};
+    ThresholdBox(row)->setText(Shown[row].text);
 }
 
 void frmSetup::message(const QString& text)
@@ -172,7 +172,13 @@ bool frmSetup::ReadEntries()
     // The boxes are read only once they were filled with the head's values.
     if (State.Identity.ThresholdsKnown) {
         for (std::size_t row = 0; row < ThresholdRows.size(); ++row) {
-            if (!ReadThreshold(ThresholdRows[row], ThresholdBox(row)->text(), TUnits, WUnits, &NewThresh, &refusal)) {
+            // Only an edited box is read back: the dialog's own text stands
+            // for the stored value, also where it had to show blanks.
+            const QString text = ThresholdBox(row)->text();
+            const bool good = text == Shown[row].text
+                                  ? KeepThreshold(ThresholdRows[row], Shown[row], &NewThresh, &refusal)
+                                  : ReadThreshold(ThresholdRows[row], text, TUnits, WUnits, &NewThresh, &refusal);
+            if (!good) {
                 message(refusal);
                 return false;
             }

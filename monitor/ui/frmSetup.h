@@ -7,6 +7,7 @@
 #include "FirmwareLoader.h"
 #include "MonitorState.h"
 #include "Registry.h"
+#include "SetupThresholds.h"
 
 #include <QDialog>
 
@@ -79,7 +80,8 @@ private:
     void Form_Load();
     // Puts the focus on Cancel while the dialog is shown.
     void FocusCancel();
-    // Writes a threshold, in storage units, into its box in the chosen unit.
+    // Writes a threshold, in storage units, into its box in the chosen unit,
+    // and keeps in Shown what it wrote.
     void ShowThresh(std::size_t row, double value);
     QLineEdit* ThresholdBox(std::size_t row) const;
     void message(const QString& text);
@@ -112,6 +114,10 @@ private:
     int16_t TUnits = 0;        // 0 deg C, 1 deg F
     int16_t WUnits = 0;        // 0 km/h, 1 mph, 2 m/s
     int16_t DataFileType = 0;  // 0 new, 1 old
+    // What each threshold box was last given, in the order of ThresholdRows:
+    // OK takes the value behind a text it finds unchanged, since the one
+    // decimal in the chosen unit would not bring it back exactly.
+    std::array<ShownThreshold, 8> Shown;
     // An option handler runs.
     bool OptBusy = false;
     // A firmware reload runs; its waits let clicks through, and a second

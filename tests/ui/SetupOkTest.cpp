@@ -100,17 +100,18 @@ TEST_F(SetupOkTest, TheThresholdCommandCarriesTheEnteredValuesInStorageUnits)
         frmSetup& d = setup();
         d.optTUnits[1]->click();
         d.optWUnits[1]->click();
-        d.txtCloudyThresh->setText("-18");  // deg F: -10 deg C
-        d.txtVwindythresh->setText("20");   // mph
+        d.txtCloudyThresh->setText("-18");     // deg F: -10 deg C
+        d.txtVCloudyThresh->setText("  -4.0"); // typed back as the dialog showed it
+        d.txtWindyThresh->setText("6.2");      // mph: 9.97766 km/h
+        d.txtVwindythresh->setText("20");
         d.txtDayThresh->setText("10");
         d.txtRainThresh->setText("7");
         d.cmdOK->click();
     });
-    // The untouched boxes come back from their one-decimal display:
-    // -4.0 deg F is -2.2222 deg C, 6.2 mph 9.97766 km/h.
     EXPECT_EQ(head.observed().frameTexts(), std::vector<std::string>{"t -100 -22 100 322 7 200 10 512"});
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(State.Thresholds.CloudyThresh, -10);
+    EXPECT_EQ(State.Thresholds.VCloudyThresh, -2.2) << "the dialog's own text keeps the stored value";
     EXPECT_NEAR(State.Thresholds.WindyThresh, 9.97766, 1e-9);
     EXPECT_EQ(State.Settings.tempunit, 1);
     EXPECT_EQ(State.Settings.TempUnitLabel, " F ");
@@ -118,6 +119,44 @@ TEST_F(SetupOkTest, TheThresholdCommandCarriesTheEnteredValuesInStorageUnits)
     EXPECT_TRUE(window.txtAmbientTemp->text().endsWith("°F")) << "the display follows at once";
     EXPECT_TRUE(ReadLines(State.Log.DebugLogName).filter("cmdOK opening cprotocol").isEmpty())
         << "an unchanged port leaves the link alone";
+}
+
+// Shown with one decimal in the chosen unit, most values would not come back
+// as they were: 100 km/h shows as 27.8 m/s, which reads back as 100.08.
+TEST_F(SetupOkTest, OkWithoutAnEditStoresAndSendsExactlyTheStoredValuesInEveryUnit)
+{
+    learnIdentity();
+    const struct {
+        int16_t tempunit, windunit;
+        HeadThresholds stored;  // cloudy, v.c., windy, v.w., rain, wet, day, v.day
+        const char* command;
+    } cases[] = {
+        {0, 0, {-100, 0, 0, 100, 0, 1000, 1, 32767}, "t -1000 0 0 1000 0 1000 1 32767"},
+        {1, 1, {0, -100, 100, 10, 100, 0, 32767, 1}, "t 0 -1000 1000 100 100 0 32767 1"},
+        {1, 2, {-55.6, -2.2, 100, 10, 5, 200, 8, 512}, "t -556 -22 1000 100 5 200 8 512"},
+        {0, 1, {-12.3, -0.1, 0.1, 99.9, 2, 3, 4, 5}, "t -123 -1 1 999 2 3 4 5"},
+        {0, 2, {-13.5, -20, 0.1, 55.5, 7, 8, 9, 10}, "t -135 -200 1 555 7 8 9 10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        State.Settings.tempunit = c.tempunit;
+        State.Settings.windunit = c.windunit;
+        State.Thresholds = c.stored;
+        dialogs.shown.clear();
+        inSetup([&] { setup().cmdOK->click(); });
+        EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
+        EXPECT_EQ(head.forget().frameTexts(), std::vector<std::string>{c.command});
+        const HeadThresholds& t = State.Thresholds;
+        EXPECT_EQ(t.CloudyThresh, c.stored.CloudyThresh);
+        EXPECT_EQ(t.VCloudyThresh, c.stored.VCloudyThresh);
+        EXPECT_EQ(t.WindyThresh, c.stored.WindyThresh);
+        EXPECT_EQ(t.VWindyThresh, c.stored.VWindyThresh);
+        EXPECT_EQ(t.RainThresh, c.stored.RainThresh);
+        EXPECT_EQ(t.WetThresh, c.stored.WetThresh);
+        EXPECT_EQ(t.DayThresh, c.stored.DayThresh);
+        EXPECT_EQ(t.VDayThresh, c.stored.VDayThresh);
+        EXPECT_EQ(StoredSetting("windunit"), QString::number(c.windunit));
+    }
 }
 
 TEST_F(SetupOkTest, WhileALogIsReplayedOkCommitsAndSavesButSendsNothing)
