@@ -11,6 +11,23 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace {
+
+// Runs the group's handler with the index of the option that becomes
+// checked, whoever checks it: assistive technology and the program emit no
+// click. The option that its neighbour unchecks runs nothing.
+template <std::size_t N, typename Handler>
+void connectChosen(QObject* context, const std::array<QRadioButton*, N>& options, Handler handler)
+{
+    for (std::size_t i = 0; i < N; ++i)
+        QObject::connect(options[i], &QRadioButton::toggled, context, [handler, i](bool on) {
+            if (on)
+                handler(static_cast<int>(i));
+        });
+}
+
+} // namespace
+
 frmSetup::frmSetup(QWidget* parent)
     : QDialog(parent), BootControl(std::make_unique<SerialControl>(MakeSerialDevice()))
 {
@@ -33,12 +50,9 @@ void frmSetup::ConnectHandlers()
     connect(cmdLoadF, &QPushButton::clicked, this, [this] { cmdLoadF_Click(); });
     connect(cmdYes, &QPushButton::clicked, this, [this] { cmdYes_Click(); });
     connect(cmdNo, &QPushButton::clicked, this, [this] { cmdNo_Click(); });
-    for (int i = 0; i < static_cast<int>(optTUnits.size()); ++i)
-        connect(optTUnits[i], &QRadioButton::clicked, this, [this, i] { optTUnits_Click(i); });
-    for (int i = 0; i < static_cast<int>(optWUnits.size()); ++i)
-        connect(optWUnits[i], &QRadioButton::clicked, this, [this, i] { optWUnits_Click(i); });
-    for (int i = 0; i < static_cast<int>(optDataFileType.size()); ++i)
-        connect(optDataFileType[i], &QRadioButton::clicked, this, [this, i] { optDataFileType_Click(i); });
+    connectChosen(this, optTUnits, [this](int i) { optTUnits_Click(i); });
+    connectChosen(this, optWUnits, [this](int i) { optWUnits_Click(i); });
+    connectChosen(this, optDataFileType, [this](int i) { optDataFileType_Click(i); });
 }
 
 void frmSetup::Form_Load()
@@ -76,8 +90,9 @@ void frmSetup::start()
     NewThresh = State.Thresholds;
     NewComPort = s.usbport;
 
-    // Selecting an option here runs no handler: the fields and boxes are set
-    // right after.
+    // Selecting an option here runs its handler when the choice changes; it
+    // sets the same field and the same boxes as these steps do, and leaves
+    // the focus alone while the dialog is hidden.
     TUnits = s.tempunit;
     optTUnits.at(static_cast<std::size_t>(TUnits))->setChecked(true);
     WUnits = s.windunit;

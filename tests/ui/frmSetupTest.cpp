@@ -7,18 +7,22 @@
 #include "TempHome.h"
 #include "frmSetup.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +180,87 @@ TEST_F(SetupTest, AUnitClickShowsTheStoredValuesInThatUnitAndCancelKeepsEverythi
         EXPECT_TRUE(dialog.optTUnits[0]->isChecked());
         dialog.cmdCancel->click();
     });
+}
+
+// A unit or layout can be chosen in many ways, and assistive technology
+// (screen readers, switch access) checks an option without clicking it.
+TEST_F(SetupTest, EveryWayOfChoosingAnOptionRunsItsHandlerOnceAndOkStoresTheUnitShown)
+{
+    using Choose = std::function<void(QRadioButton* from, QRadioButton* to)>;
+    const struct {
+        const char* way;
+        Choose choose;
+    } ways[] = {
+        {"mouse", [](QRadioButton*, QRadioButton* to) { QTest::mouseClick(to, Qt::LeftButton); }},
+        {"arrow key",
+         [](QRadioButton* from, QRadioButton*) {
+             // Arrow keys move among the options only in the active window,
+             // which the offscreen platform does not make of a dialog shown again.
+             QApplication::setActiveWindow(from->window());
+             from->setFocus();
+             QTest::keyClick(from, Qt::Key_Right);
+         }},
+        {"space bar",
+         [](QRadioButton*, QRadioButton* to) {
+             to->setFocus();
+             QTest::keyClick(to, Qt::Key_Space);
+         }},
+        {"program", [](QRadioButton*, QRadioButton* to) { to->setChecked(true); }},
+        {"accessibility action",
+         [](QRadioButton*, QRadioButton* to) {
+             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(to);
+             ASSERT_NE(accessible, nullptr);
+             QAccessibleActionInterface* actions = accessible->actionInterface();
+             ASSERT_NE(actions, nullptr);
+             const QString toggle = QAccessibleActionInterface::toggleAction();
+             ASSERT_TRUE(actions->actionNames().contains(toggle));
+             actions->doAction(toggle);
+         }},
+    };
+    State.Link.Simulating = true;  // no head here: OK sends nothing
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        State.Settings.tempunit = 0;
+        State.Settings.windunit = 1;  // one step from m/s, as an arrow key goes
+        State.Settings.datafiletype = 0;
+        State.Thresholds = {-10, -2.2, 10, 30, 5, 200, 8, 512};
+        whileShown(dialog, [&] {
+            dialog.txtCloudyThresh->setText("9");
+            dialog.txtWindyThresh->setText("9");
+            {
+                // Each redisplay moves the shared value on, so that a second
+                // run of a handler would show yet another text.
+                QObject counting;
+                int redisplays = 0;
+                const auto moveOn = [&](double& shared) {
+                    return [&] {
+                        ++redisplays;
+                        shared -= 1;
+                    };
+                };
+                QObject::connect(dialog.txtCloudyThresh, &QLineEdit::textChanged, &counting,
+                                 moveOn(State.Thresholds.CloudyThresh));
+                QObject::connect(dialog.txtWindyThresh, &QLineEdit::textChanged, &counting,
+                                 moveOn(State.Thresholds.WindyThresh));
+                w.choose(dialog.optTUnits[0], dialog.optTUnits[1]);
+                w.choose(dialog.optWUnits[1], dialog.optWUnits[2]);
+                w.choose(dialog.optDataFileType[0], dialog.optDataFileType[1]);
+                EXPECT_EQ(redisplays, 2);
+            }
+            EXPECT_TRUE(dialog.optTUnits[1]->isChecked());
+            EXPECT_TRUE(dialog.optWUnits[2]->isChecked());
+            EXPECT_TRUE(dialog.optDataFileType[1]->isChecked());
+            EXPECT_EQ(thresholdTexts().mid(0, 4), QStringList({" -18.0", "  -4.0", "  2.8", "  8.3"}));
+            dialog.cmdOK->click();
+        });
+        EXPECT_TRUE(dialogs.shown.isEmpty());
+        EXPECT_EQ(State.Settings.tempunit, 1);
+        EXPECT_EQ(State.Settings.windunit, 2);
+        EXPECT_EQ(State.Settings.datafiletype, 1);
+        EXPECT_EQ(StoredSetting("windunit"), "2");
+        EXPECT_EQ(State.Thresholds.CloudyThresh, -10) << "the value the box was given";
+        EXPECT_EQ(State.Thresholds.WindyThresh, 10);
+    }
 }
 
 TEST_F(SetupTest, TheFirstBadEntryIsTheOneMessageTheDialogClosesAndNothingIsStored)
