@@ -246,8 +246,12 @@ void frmSetup::cmdDataFile_Click()
     ChooseFile(State.Settings.datafile, ProbeKind::DataFileChosen, NewDataFile);
 }
 
+// During a reload the button does nothing, as "Load Firmware" and OK: a
+// choice would probe and replace the path in force while the reload reads it.
 void frmSetup::cmdFirmwFile_Click()
 {
+    if (Reloading)
+        return;
     ChooseFile(State.Settings.firmwfile, ProbeKind::FirmwareFile, State.Settings.firmwfile);
 }
 

@@ -161,6 +161,45 @@ TEST_F(ReloadTest, WhileItRunsLoadFirmwareAndOkAreRefused)
     EXPECT_TRUE(State.Link.ProtocolOpen);
 }
 
+TEST_F(ReloadTest, GetFirmwareFileDuringAReloadDoesNothing)
+{
+    // The file the reload reads must stay as it is: a choice would probe the
+    // new file and replace the path in force.
+    const QString firmware = State.Settings.firmwfile;
+    const QString other = TestHome() + "/other.hex";
+    QFile f(other);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(":00000001FF\r\n");
+    f.close();
+    dialogs.files = {other};
+
+    const std::vector<std::pair<std::string, int>> expected = sampleLines(38400);
+    std::size_t recordsAtClick = 0;
+    QTimer midway;
+    midway.setInterval(0);
+    QObject::connect(&midway, &QTimer::timeout, &dialog, [&] {
+        const std::size_t got = records().size();
+        if (got >= 2) {
+            midway.stop();
+            recordsAtClick = got;
+            dialog.cmdFirmwFile->click();
+        }
+    });
+    whileShown([&] {
+        dialog.cmdLoadF->click();
+        midway.start();
+        dialog.cmdYes->click();
+        midway.stop();
+    });
+    ASSERT_GE(recordsAtClick, 2u) << "clicked while the lines went out";
+    ASSERT_LT(recordsAtClick, expected.size());
+    EXPECT_TRUE(dialogs.fileDialogs.empty()) << "no file dialog";
+    EXPECT_EQ(State.Settings.firmwfile, firmware);
+    EXPECT_EQ(dialog.txtProgress->text(), "Successfully downloaded.");
+    EXPECT_TRUE(window.errorLine.isEmpty()) << window.errorLine.toStdString();
+    EXPECT_EQ(records(), expected) << "every line reached the head";
+}
+
 TEST_F(ReloadTest, TheQuestionAndItsAnswers)
 {
     whileShown([&] {
