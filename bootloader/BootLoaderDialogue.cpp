@@ -2,6 +2,7 @@
 
 #include "BootLoaderCodes.h"
 #include "Pump.h"
+#include "RegularFile.h"
 
 #include <limits>
 #include <optional>
@@ -217,8 +218,10 @@ private:
     std::optional<Outcome> openAndCount()
     {
         react.openingFile();
-        file.setFileName(job.path);
-        if (!file.open(QIODevice::ReadOnly))
+        // A FIFO would hold the window in the open, and a device would read
+        // as one endless line: only a regular file is taken.
+        QString description;
+        if (!OpenRegularFile(file, job.path, QIODevice::ReadOnly, &description))
             return Failed(FailureClass::File);
         react.fileOpened();
         int lines = 0;

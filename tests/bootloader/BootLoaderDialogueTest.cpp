@@ -5,6 +5,10 @@
 #include "BootHeadScript.h"
 #include "BootLoaderCodes.h"
 #include "BootLoaderDialogue.h"
+#include "TempHome.h"
+#include "UnreadFifo.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +278,8 @@ TEST_F(DialogueTest, TheLineCountMustFitSixteenBits)
 
 TEST_F(DialogueTest, FailuresFallIntoTheirClasses)
 {
+    UnreadFifo fifo("fw.fifo");
+    QDir().mkpath(TestHome() + "/folder.hex");
     struct Case {
         const char* name;
         std::function<void(ScriptedDevice&, BootLoaderJob&)> arrange;
@@ -293,6 +299,12 @@ TEST_F(DialogueTest, FailuresFallIntoTheirClasses)
         {"a read", [](ScriptedDevice& d, BootLoaderJob&) { d.failRead(EIO); }, FailureClass::Dialogue},
         {"a write", [](ScriptedDevice& d, BootLoaderJob&) { d.writeError = EIO; }, FailureClass::Dialogue},
         {"the firmware file", [](ScriptedDevice&, BootLoaderJob& j) { j.path += ".missing"; }, FailureClass::File},
+        {"a FIFO as the firmware file", [&](ScriptedDevice&, BootLoaderJob& j) { j.path = fifo.path(); },
+         FailureClass::File},
+        {"a device as the firmware file", [](ScriptedDevice&, BootLoaderJob& j) { j.path = "/dev/zero"; },
+         FailureClass::File},
+        {"a folder as the firmware file",
+         [](ScriptedDevice&, BootLoaderJob& j) { j.path = TestHome() + "/folder.hex"; }, FailureClass::File},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,6 +319,7 @@ TEST_F(DialogueTest, FailuresFallIntoTheirClasses)
             EXPECT_FALSE(dev->events.contains("write 00@1200"));
         }
     }
+    EXPECT_FALSE(fifo.writerWasStuck()) << "the open did not wait for the FIFO's other end";
 }
 
 TEST_F(DialogueTest, TheWaitForTheActiveAnswerHasOnlyTheCallersLimit)

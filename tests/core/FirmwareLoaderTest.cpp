@@ -7,6 +7,7 @@
 #include "LinkFixture.h"
 #include "MonitorState.h"
 #include "TempHome.h"
+#include "UnreadFifo.h"
 #include "clsComPort.h"
 
 #include <QRegularExpression>
@@ -117,6 +118,7 @@ TEST_F(FirmwareLoaderTest, EachOutcomeIsShownOrReportedAndTheLinkComesBack)
         QString error;     // the error line afterwards
         QString progress;  // the progress box's last text
     };
+    UnreadFifo fifo("fw.fifo");
     const QString waiting = "Waiting for Bootloader Active Character";
     const QString requesting = "Requesting Bootloader Ready";
     const Case cases[] = {
@@ -133,6 +135,10 @@ TEST_F(FirmwareLoaderTest, EachOutcomeIsShownOrReportedAndTheLinkComesBack)
          "Did not receive a response after sending line 1", "Opening the file "},
         {"no firmware file", [this] { path += ".gone"; },
          "firmware loader error opening " + TestHome() + "/fw.hex.gone.", "Opening the file "},
+        {"a FIFO as the firmware file", [&] { path = fifo.path(); },
+         "firmware loader error opening " + fifo.path() + ".", "Opening the file "},
+        {"a device as the firmware file", [this] { path = "/dev/zero"; },
+         "firmware loader error opening /dev/zero.", "Opening the file "},
         {"the boot port does not open", [this] { view->device->openErrors = {EBUSY}; },
          "firmware loader error encountered while downloading the firmware file.", ""},
         {"a read fails", [this] { view->device->failRead(EIO); },
@@ -155,6 +161,7 @@ TEST_F(FirmwareLoaderTest, EachOutcomeIsShownOrReportedAndTheLinkComesBack)
         EXPECT_EQ(view->progress.isEmpty() ? QString() : view->progress.last(), c.progress);
         expectLinkBack();
     }
+    EXPECT_FALSE(fifo.writerWasStuck()) << "the open did not wait for the FIFO's other end";
 }
 
 TEST_F(FirmwareLoaderTest, WithPortZeroTheLinkFlagStaysClear)

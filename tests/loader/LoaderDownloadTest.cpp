@@ -10,6 +10,7 @@
 #include "ScriptedDevice.h"
 #include "SerialControl.h"
 #include "TempHome.h"
+#include "UnreadFifo.h"
 #include "frmOrvaneII_Firmware_Loader.h"
 
 #include <QComboBox>
@@ -242,14 +243,21 @@ TEST_F(LoaderDownload, APortThatFailsToCloseAfterTheDownloadIsReported)
 
 TEST_F(LoaderDownload, AFileThatDoesNotOpenIsNamedAfterThePortIsClosed)
 {
-    firmware = TestHome() + "/no such.hex";
-    build();
-    window->cmdDownload->click();
-    EXPECT_EQ(dialogs->shown, QStringList{"Error opening " + firmware + "."});
-    EXPECT_EQ(dialogs->icons, std::vector{Dialogs::Icon::Warning});
-    EXPECT_EQ(dialogs->statusAtBox, QStringList{"Opening the file " + firmware + "."});
-    EXPECT_EQ(dialogs->portOpenAtBox, std::vector{false});
-    expectIdleWithPortClosed();
+    // A FIFO or a device would hold the window in the open or in an endless
+    // read, with Cancel out of reach.
+    UnreadFifo fifo("fw.fifo");
+    for (const QString& path : {TestHome() + "/no such.hex", fifo.path(), QString("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        firmware = path;
+        build();
+        window->cmdDownload->click();
+        EXPECT_EQ(dialogs->shown, QStringList{"Error opening " + firmware + "."});
+        EXPECT_EQ(dialogs->icons, std::vector{Dialogs::Icon::Warning});
+        EXPECT_EQ(dialogs->statusAtBox, QStringList{"Opening the file " + firmware + "."});
+        EXPECT_EQ(dialogs->portOpenAtBox, std::vector{false});
+        expectIdleWithPortClosed();
+    }
+    EXPECT_FALSE(fifo.writerWasStuck()) << "the open did not wait for the FIFO's other end";
 }
 
 TEST_F(LoaderDownload, NoPortSelectedIsAStartFailure)
