@@ -54,10 +54,19 @@ bool HasAny(const QByteArray& buffer, std::string_view chars)
     return false;
 }
 
-// A line as read, without its LF or CR LF.
+// The longest line taken from a firmware file. An Intel HEX record is at
+// most 521 characters; 64 KiB leaves room for any firmware text, while a file
+// without line ends can neither fill the memory nor hold the window in one
+// endless read.
+constexpr qint64 MaxLineLength = 64 * 1024;
+
+// A line as read, without its LF or CR LF; false when it cannot be read or is
+// longer than MaxLineLength.
 bool ReadLine(QFile& file, QByteArray& line)
 {
-    line = file.readLine();
+    // Room for the longest line with its CR LF, and a byte more that tells a
+    // longer one.
+    line = file.readLine(MaxLineLength + 3);
     if (line.isEmpty() && file.error() != QFileDevice::NoError)
         return false;
     if (line.endsWith('\n')) {
@@ -65,7 +74,7 @@ bool ReadLine(QFile& file, QByteArray& line)
         if (line.endsWith('\r'))
             line.chop(1);
     }
-    return true;
+    return line.size() <= MaxLineLength;
 }
 
 class Exchange {
@@ -229,11 +238,11 @@ private:
         while (!file.atEnd()) {
             if (!ReadLine(file, line))
                 return Failed(FailureClass::Dialogue);
-            ++lines;
+            // The counters are 16 bits wide: a longer file fails here,
+            // without the window waiting for the rest of it to be read.
+            if (++lines > std::numeric_limits<int16_t>::max())
+                return Failed(FailureClass::Dialogue);
         }
-        // The counters are 16 bits wide.
-        if (lines > std::numeric_limits<int16_t>::max())
-            return Failed(FailureClass::Dialogue);
         progress.LinesRemaining = static_cast<int16_t>(lines - 1);
         progress.TotalLines = progress.LinesRemaining;
         if (!file.seek(0))

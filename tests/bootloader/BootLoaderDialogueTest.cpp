@@ -269,11 +269,45 @@ TEST_F(DialogueTest, TheLineCountMustFitSixteenBits)
     EXPECT_EQ(progress.LinesRemaining, -1);
 
     fresh();
-    job.path = WriteFirmware("big.hex", lines + "\r\n");
+    job.path = WriteFirmware("big.hex", lines + "\r\n" + lines);
     const BootLoaderOutcome o = run();
     EXPECT_EQ(o.kind, Kind::Failure);
     EXPECT_EQ(o.failure, FailureClass::Dialogue);
     EXPECT_TRUE(head->lines.isEmpty());
+    EXPECT_LT(file.pos(), 2 * lines.size()) << "the count stops once it is too high";
+}
+
+TEST_F(DialogueTest, ALineLongerThan64KiBIsAFailureToReadTheFile)
+{
+    const QByteArray longest(64 * 1024, 'A');
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the longest line, CR LF", longest + "\r\n:B\r\n", true},
+        {"the longest line, LF", longest + "\n:B\n", true},
+        {"the longest line, last and unended", ":B\r\n" + longest, true},
+        {"one more, CR LF", longest + "A\r\n:B\r\n", false},
+        {"one more, last and unended", ":B\r\n" + longest + "A", false},
+        {"a file without line ends", QByteArray(4 * 1024 * 1024, 'A'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        job.path = WriteFirmware("long.hex", c.file);
+        head->defaultAnswer = "~@#";
+        const BootLoaderOutcome o = run();
+        if (c.taken) {
+            EXPECT_EQ(o.kind, Kind::Success);
+            EXPECT_TRUE(head->lines.contains(longest)) << "sent whole";
+        } else {
+            EXPECT_EQ(o.kind, Kind::Failure);
+            EXPECT_EQ(o.failure, FailureClass::Dialogue);
+            EXPECT_TRUE(head->lines.isEmpty()) << "found while the lines are counted";
+        }
+    }
 }
 
 TEST_F(DialogueTest, FailuresFallIntoTheirClasses)

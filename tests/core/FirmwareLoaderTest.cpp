@@ -139,6 +139,8 @@ TEST_F(FirmwareLoaderTest, EachOutcomeIsShownOrReportedAndTheLinkComesBack)
          "firmware loader error opening " + fifo.path() + ".", "Opening the file "},
         {"a device as the firmware file", [this] { path = "/dev/zero"; },
          "firmware loader error opening /dev/zero.", "Opening the file "},
+        {"a line longer than 64 KiB", [this] { path = WriteFirmware("fw.hex", ":A\r\n" + QByteArray(70000, 'B')); },
+         "firmware loader error encountered while downloading the firmware file.", "Opening the file "},
         {"the boot port does not open", [this] { view->device->openErrors = {EBUSY}; },
          "firmware loader error encountered while downloading the firmware file.", ""},
         {"a read fails", [this] { view->device->failRead(EIO); },

@@ -260,6 +260,17 @@ TEST_F(LoaderDownload, AFileThatDoesNotOpenIsNamedAfterThePortIsClosed)
     EXPECT_FALSE(fifo.writerWasStuck()) << "the open did not wait for the FIFO's other end";
 }
 
+TEST_F(LoaderDownload, ALineLongerThan64KiBEndsTheDownloadAsAFailureToReadIt)
+{
+    firmware = WriteFirmware("fw.hex", ":A\r\n" + QByteArray(70000, 'B') + "\r\n");
+    build();
+    window->cmdDownload->click();
+    EXPECT_EQ(dialogs->shown, QStringList{"Error encountered while downloading the firmware file."});
+    EXPECT_EQ(dialogs->icons, std::vector{Dialogs::Icon::Warning});
+    EXPECT_TRUE(head->lines.isEmpty());
+    expectIdleWithPortClosed();
+}
+
 TEST_F(LoaderDownload, NoPortSelectedIsAStartFailure)
 {
     build("-1");
