@@ -7,6 +7,7 @@
 #include "MonitorWindow.h"
 #include "NumberText.h"
 #include "Pump.h"
+#include "RegularFile.h"
 #include "Report.h"
 #include "Screen.h"
 
@@ -207,16 +208,13 @@ bool probeDataFile(const QString& path, bool atStart, QString* description)
     return CloseWrittenFile(slot, ok ? description : nullptr) && ok;
 }
 
+// The probe has a file of its own: the firmware slot may be the one a
+// running reload reads. Only a regular file is taken, and the open never
+// waits, so a FIFO or a device named here cannot hold the window.
 bool probeFirmwareFile(const QString& path, QString* description)
 {
-    QFile& slot = State.Files.FirmwareFile;
-    slot.setFileName(path);
-    if (!slot.open(QIODevice::ReadOnly)) {
-        *description = slot.errorString();
-        return false;
-    }
-    slot.close();
-    return true;
+    QFile probe;
+    return OpenRegularFile(probe, path, QIODevice::ReadOnly, description);
 }
 
 } // namespace

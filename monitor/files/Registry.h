@@ -16,5 +16,6 @@ enum class ProbeKind { DataFileAtStart, DataFileChosen, FirmwareFile };
 // Tries up to six times, 100 ms apart, to open a data file for writing or a
 // firmware file for reading. A data file at start-up is emptied to one empty
 // line; one chosen in the setup dialog keeps what it holds (a missing one is
-// created empty). On failure description holds the last failure's reason.
+// created empty). Only a regular file is taken, and no open waits. On
+// failure description holds the last failure's reason.
 bool ProbeFile(const QString& path, ProbeKind kind, QString* description);

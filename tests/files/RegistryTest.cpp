@@ -29,6 +29,21 @@ protected:
     }
     void TearDown() override { ClearMonitorState(); }
 
+    // Starts with a path stored under key that cannot be opened: after six
+    // tries it is cleared for the run, and the start goes on.
+    void loadWithUnopenedPath(const QString& key, QString MonitorSettings::*field, const QString& path)
+    {
+        dialogs.shown.clear();
+        QMap<QString, QString> keys = FullStoredSettings();
+        keys.insert(key, path);
+        WriteStoredSettings(keys);
+        const auto started = pump.now();
+        LoadSettings();
+        EXPECT_TRUE((State.Settings.*field).isEmpty());
+        EXPECT_EQ(State.Settings.usbport, 4) << "the other settings stand";
+        EXPECT_EQ(pump.now() - started, std::chrono::milliseconds(600)) << "six tries, as for any failed open";
+    }
+
     FakeClock clock;
     FakePump pump;
     ScriptedDialogs dialogs;
@@ -194,22 +209,45 @@ TEST_F(RegistryTest, StoredPathsAreProbedAndAFailedOneIsClearedForTheRun)
     EXPECT_EQ(StoredSetting("firmwfile"), gone) << "the store keeps the old path until the next save";
 }
 
+TEST_F(RegistryTest, TheFirmwareProbeLeavesTheFileOfARunningReloadAlone)
+{
+    const QString reloading = TestHome() + "/reloading.hex";
+    const QString chosen = TestHome() + "/chosen.hex";
+    for (const QString& path : {reloading, chosen}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(":A\r\n:B\r\n");
+    }
+    QFile& slot = State.Files.FirmwareFile;
+    slot.setFileName(reloading);
+    ASSERT_TRUE(slot.open(QIODevice::ReadOnly));
+    EXPECT_EQ(slot.readLine(), ":A\r\n");
+
+    QString description;
+    EXPECT_TRUE(ProbeFile(chosen, ProbeKind::FirmwareFile, &description)) << description.toStdString();
+    EXPECT_TRUE(slot.isOpen());
+    EXPECT_EQ(slot.readLine(), ":B\r\n") << "the reload reads on where it was";
+}
+
+TEST_F(RegistryTest, AStoredFirmwarePathThatIsNoRegularFileIsClearedWithoutHangingTheStart)
+{
+    UnreadFifo fifo("head.fifo");
+    for (const QString& path : {fifo.path(), QString("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        loadWithUnopenedPath("firmwfile", &MonitorSettings::firmwfile, path);
+        EXPECT_EQ(dialogs.shown, QStringList{"For firmware file " + path +
+                                             " error010: could not open, not a regular file, "
+                                             "path\\name cleared to avoid further errors"});
+    }
+    EXPECT_FALSE(fifo.writerWasStuck()) << "no open waited for the FIFO's other end";
+}
+
 TEST_F(RegistryTest, AStoredDataPathThatCannotBeWrittenIsClearedWithoutHangingTheStart)
 {
-    const auto loadWithDataFile = [&](const QString& path) {
-        dialogs.shown.clear();
-        QMap<QString, QString> keys = FullStoredSettings();
-        keys.insert("datafile", path);
-        WriteStoredSettings(keys);
-        const auto started = pump.now();
-        LoadSettings();
-        EXPECT_TRUE(State.Settings.datafile.isEmpty());
-        EXPECT_EQ(pump.now() - started, std::chrono::milliseconds(600)) << "six tries, as for any failed open";
-    };
     {
         SCOPED_TRACE("a FIFO nobody reads");
         UnreadFifo fifo("skydata.fifo");
-        loadWithDataFile(fifo.path());
+        loadWithUnopenedPath("datafile", &MonitorSettings::datafile, fifo.path());
         EXPECT_FALSE(fifo.writerWasStuck());
         EXPECT_EQ(dialogs.shown, QStringList{"For data file " + fifo.path() +
                                              " error010: could not open, No such device or address, "
@@ -222,7 +260,7 @@ TEST_F(RegistryTest, AStoredDataPathThatCannotBeWrittenIsClearedWithoutHangingTh
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
         FailingClose fullAtClose(path, ENOSPC);
-        loadWithDataFile(path);
+        loadWithUnopenedPath("datafile", &MonitorSettings::datafile, path);
         EXPECT_EQ(fullAtClose.failures(), 6);
         EXPECT_EQ(dialogs.shown, QStringList{"For data file " + path +
                                              " error010: could not open, No space left on device, "

@@ -5,6 +5,7 @@
 #include "ShownDialog.h"
 #include "StoredSettings.h"
 #include "TempHome.h"
+#include "UnreadFifo.h"
 #include "frmSetup.h"
 
 #include <QAccessible>
@@ -371,6 +372,9 @@ TEST_F(FileChoiceTest, AFileThatCannotBeOpenedIsTriedSixTimesReportedAndItsPathE
     const int holder = ::open(QFile::encodeName(locked).constData(), O_WRONLY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    // Opened the usual way, these would hold the dialog (and with it the
+    // link) in the open or in an endless read.
+    UnreadFifo fifo("head.fifo");
 
     const struct {
         const char* what;
@@ -383,6 +387,8 @@ TEST_F(FileChoiceTest, AFileThatCannotBeOpenedIsTriedSixTimesReportedAndItsPathE
          ProbeKind::DataFileChosen},
         {"a firmware file that does not exist", TestHome() + "/no such.hex", &frmSetup::cmdFirmwFile,
          ProbeKind::FirmwareFile},
+        {"a FIFO as the firmware file", fifo.path(), &frmSetup::cmdFirmwFile, ProbeKind::FirmwareFile},
+        {"a device as the firmware file", "/dev/zero", &frmSetup::cmdFirmwFile, ProbeKind::FirmwareFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -404,6 +410,7 @@ TEST_F(FileChoiceTest, AFileThatCannotBeOpenedIsTriedSixTimesReportedAndItsPathE
         EXPECT_EQ(emptied, "");
     }
     EXPECT_EQ(ReadFileText(locked), "held\r\n");
+    EXPECT_FALSE(fifo.writerWasStuck()) << "no open waited for the FIFO's other end";
     ::close(holder);
 }
 
