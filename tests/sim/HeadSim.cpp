@@ -99,6 +99,13 @@ int Observed::count(Received::Kind kind) const
                                           [kind](const Received& r) { return r.kind == kind; }));
 }
 
+int Observed::count(Received::Kind kind, std::string_view text) const
+{
+    return static_cast<int>(std::count_if(received.begin(), received.end(), [kind, text](const Received& r) {
+        return r.kind == kind && r.text == text;
+    }));
+}
+
 int Observed::count(Sent::Kind kind) const
 {
     return static_cast<int>(std::count_if(sent.begin(), sent.end(),
@@ -651,6 +658,7 @@ Observed HeadSim::forget()
     seen_.received.clear();
     seen_.sent.clear();
     seen_.requests = 0;
+    seen_.flashed.clear();
     return was;
 }
 

@@ -22,7 +22,7 @@
 //   at 4800 or 38400 baud (the ready answer waits until the line is at
 //   38400), and each firmware record, framed by ":" and its own length, is
 //   answered from its checksum; the end record gets "@#" and the firmware
-//   runs again. A BootScript bends its answers.
+//   runs again. A BootScript bends its answers or holds them back.
 //
 // Tests never sleep: they wait for what they expect with waitUntil or one of
 // the waitFor helpers, each with a timeout. A typical test:
@@ -124,8 +124,14 @@ struct Observed {
     bool connected = false;    // the pseudo-terminal is there (not hung up)
     int generation = 0;        // 1 after start, +1 with every comeBack
     bool bootLoader = false;   // the boot loader, not the firmware, has the line
+    // The firmware records the boot loader took into its memory (those it
+    // answered with "~" or "@"), in order; a record taken again right after
+    // itself is there once.
+    std::vector<std::string> flashed;
 
     int count(Received::Kind kind) const;
+    // Items of this kind with exactly this text (how often a record came, say).
+    int count(Received::Kind kind, std::string_view text) const;
     int count(Sent::Kind kind) const;
     // True when a command frame with exactly this text arrived.
     bool hasFrame(std::string_view text) const;
@@ -144,6 +150,11 @@ struct BootScript {
     // itself is the same line): the k-th send gets the k-th answer, later
     // sends the boot loader's own. An empty answer is silence.
     std::map<int, std::vector<std::string>> lineAnswers;
+    // A boot loader that stalls: the answer to the first send of line n goes
+    // out this long after the record came, and every answer after it waits
+    // behind it and follows in order, each a moment after the one before, as
+    // from one that deals with the records it got one by one.
+    std::map<int, Millis> lateAnswers;
     // The own answer to a good end record.
     std::string endAnswer = "@#";
 };
@@ -229,8 +240,9 @@ public:
     // --- observation ---
 
     Observed observed() const;
-    // Forgets what was received and sent, and the request count, and returns
-    // what it forgot, in one step (nothing slips between a look and a forget).
+    // Forgets what was received, sent and flashed, and the request count, and
+    // returns what it forgot, in one step (nothing slips between a look and a
+    // forget).
     Observed forget();
     // Waits until `condition` holds for the observed state, up to `timeout`.
     // The condition runs on the simulator's data under its lock: keep it short
@@ -279,7 +291,7 @@ private:
     void onBootByte(char byte);
     void onRecordByte(char byte);
     void finishRecord();
-    void bootAnswer(const std::string& text);
+    void bootAnswer(const std::string& text, Millis delay = Millis(0));
     void bootStep();
     int bootTimeoutMs() const;
     void recordBoot(Received::Kind kind, std::string text, std::string raw);
@@ -308,6 +320,11 @@ private:
     int recordLine_ = 0;      // the line number of lastRecord_
     int recordSends_ = 0;     // how often it has come
     int batchBaud_ = 0;       // the slave's rate when the bytes now handled were read
+    struct HeldAnswer {
+        Clock::time_point due;
+        std::string text;
+    };
+    std::deque<HeldAnswer> heldAnswers_;  // the boot loader's answers not yet out, in order
 
     // Owned by the head's thread, except while it is not running.
     int master_ = -1;

@@ -18,6 +18,9 @@ constexpr Millis BootWindow{3000};
 // How often the boot loader looks at the line's rate while it waits for the
 // host to move to the fast rate.
 constexpr int RateCheckMs = 2;
+// After a stall, the time the boot loader takes over each record that waited
+// for it before it answers that one too.
+constexpr Millis QueuedAnswerGap{50};
 
 constexpr char Xon = '\x11';
 constexpr char Xoff = '\x13';
@@ -64,13 +67,19 @@ void HeadSim::openBootWindow()
     record_.clear();
     lastRecord_.clear();
     recordLine_ = 0;
+    heldAnswers_.clear();
     seen_.bootLoader = true;
 }
 
-void HeadSim::bootAnswer(const std::string& text)
+void HeadSim::bootAnswer(const std::string& text, Millis delay)
 {
-    if (!text.empty())
-        write(Sent::Kind::Raw, {}, text);
+    if (text.empty())
+        return;
+    if (delay > Millis(0) || !heldAnswers_.empty()) {
+        heldAnswers_.push_back({Clock::now() + delay, text});
+        return;
+    }
+    write(Sent::Kind::Raw, {}, text);
 }
 
 void HeadSim::onBootByte(char byte)
@@ -173,20 +182,30 @@ void HeadSim::finishRecord()
     good = good && sum % 256 == 0;
     const bool end = good && RecordByte(record, 7) == 1;
 
+    const auto late = bootScript_.lateAnswers.find(recordLine_);
+    const Millis delay = late != bootScript_.lateAnswers.end() && recordSends_ == 1 ? late->second : Millis(0);
+    const auto answer = [&](const std::string& text) {
+        const bool taken = text.find(LineAcceptedChar) != std::string::npos
+                           || text.find(DownloadOkChar) != std::string::npos;
+        if (taken && (seen_.flashed.empty() || seen_.flashed.back() != record))
+            seen_.flashed.push_back(record);
+        bootAnswer(text, delay);
+    };
+
     const auto scripted = bootScript_.lineAnswers.find(recordLine_);
     if (scripted != bootScript_.lineAnswers.end() && recordSends_ <= int(scripted->second.size())) {
-        bootAnswer(scripted->second[std::size_t(recordSends_ - 1)]);
+        answer(scripted->second[std::size_t(recordSends_ - 1)]);
         return;
     }
     if (!good) {
-        bootAnswer(std::string(1, ChecksumErrorChar));
+        answer(std::string(1, ChecksumErrorChar));
         return;
     }
     if (!end) {
-        bootAnswer(std::string(1, LineAcceptedChar));
+        answer(std::string(1, LineAcceptedChar));
         return;
     }
-    bootAnswer(bootScript_.endAnswer);
+    answer(bootScript_.endAnswer);
     // The new firmware starts.
     bootState_ = BootState::Firmware;
     seen_.bootLoader = false;
@@ -196,6 +215,12 @@ void HeadSim::finishRecord()
 
 void HeadSim::bootStep()
 {
+    while (!heldAnswers_.empty() && heldAnswers_.front().due <= Clock::now()) {
+        write(Sent::Kind::Raw, {}, std::move(heldAnswers_.front().text));
+        heldAnswers_.pop_front();
+        if (!heldAnswers_.empty())
+            heldAnswers_.front().due = std::max(heldAnswers_.front().due, Clock::now() + QueuedAnswerGap);
+    }
     if (bootState_ == BootState::Window && Clock::now() >= bootWindowEnds_) {
         bootState_ = BootState::Firmware;
         seen_.bootLoader = false;
@@ -209,13 +234,18 @@ void HeadSim::bootStep()
 
 int HeadSim::bootTimeoutMs() const
 {
+    int timeout = -1;
+    const auto sooner = [&timeout](Clock::time_point when) {
+        const int ms = int(std::max<long long>(0, std::chrono::ceil<Millis>(when - Clock::now()).count()));
+        timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    };
+    if (!heldAnswers_.empty())
+        sooner(heldAnswers_.front().due);
     if (bootState_ == BootState::WaitingFast)
-        return RateCheckMs;
-    if (bootState_ == BootState::Window) {
-        const auto left = std::chrono::ceil<Millis>(bootWindowEnds_ - Clock::now()).count();
-        return int(std::max<long long>(0, left));
-    }
-    return -1;
+        sooner(Clock::now() + Millis(RateCheckMs));
+    if (bootState_ == BootState::Window)
+        sooner(bootWindowEnds_);
+    return timeout;
 }
 
 } // namespace headsim

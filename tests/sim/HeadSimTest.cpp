@@ -402,3 +402,20 @@ TEST_F(HeadSimTest, TheBootLoadersScriptedAnswers)
         EXPECT_EQ(client->take(answer.size() + 1, answer.empty() ? 200ms : 300ms), answer) << record;
     }
 }
+
+TEST_F(HeadSimTest, AStalledBootLoaderSendsItsLaterAnswersBehindTheLateOne)
+{
+    BootScript script;
+    script.lateAnswers = {{1, 1000ms}};
+    script.lineAnswers = {{2, {"-"}}};
+    sim.setBootScript(script);
+    ASSERT_TRUE(enterBootLoader(bootcodes::NormalEntrySequence));
+    EXPECT_EQ(client->take(5), "V1.4?");
+    const std::string one = Record(0, 0, "\x01");
+    const std::string two = Record(0, 1, "\x02");
+    client->send(one + one + two + two);
+    EXPECT_EQ(client->take(1, 300ms), "") << "the first answer is held back, and the rest behind it";
+    EXPECT_EQ(client->take(1, 1500ms), "~");
+    EXPECT_EQ(client->take(3), "~-~") << "then the rest, in order";
+    EXPECT_EQ(sim.observed().flashed, (std::vector<std::string>{one, two}));
+}
