@@ -26,6 +26,11 @@ constexpr char AnyAnswer[] = {ChecksumErrorChar, DownloadOkChar, DownloadEndChar
 constexpr char FinalAnswer[] = {FlashErrorChar, LineAcceptedChar, DownloadEndChar, DownloadOkChar, '\0'};
 constexpr char Acceptance[] = {LineAcceptedChar, DownloadEndChar, DownloadOkChar, '\0'};
 
+bool IsAnswer(char c)
+{
+    return std::string_view(AnyAnswer).find(c) != std::string_view::npos;
+}
+
 Outcome Failed(FailureClass where)
 {
     Outcome o;
@@ -105,14 +110,37 @@ public:
 private:
     Pump& pump() { return Pump::current(); }
 
-    // Appends what waits; false when the port failed.
+    // Appends what came to the reply buffer. The boot loader answers every
+    // send with one character, in order: answers still owed by earlier sends
+    // come first and are paid here, oldest first, so that only the current
+    // send's own answer reaches the buffer. "@" or "#" says the boot loader
+    // has ended the download: nothing is owed any more, and it counts for the
+    // current send.
+    void settle(const QByteArray& came)
+    {
+        for (const char c : came) {
+            if (c == DownloadOkChar || c == DownloadEndChar)
+                owed = 0;
+            if (owed > 0 && IsAnswer(c))
+                --owed;
+            else
+                buffer += c;
+        }
+    }
+
+    // Takes what waits; false when the port failed.
+    bool take(QByteArray& came)
+    {
+        if (comm.input(came) != 0)
+            return false;
+        settle(came);
+        return true;
+    }
+
     bool take()
     {
-        QByteArray more;
-        if (comm.input(more) != 0)
-            return false;
-        buffer += more;
-        return true;
+        QByteArray came;
+        return take(came);
     }
 
     std::optional<Outcome> reset()
@@ -193,7 +221,9 @@ private:
     {
         buffer.clear();
         const Deadline wait(AnswerWaitMs);
-        do {
+        // Each pass reads before it looks at the clock: a reply that came
+        // while the host was held up inside the pump still counts.
+        for (;;) {
             if (progress.AbortLoad)
                 return Ended(Kind::Abort);
             int waiting = 0;
@@ -201,10 +231,12 @@ private:
                 return Failed(FailureClass::Dialogue);
             if (waiting > 0 && !take())
                 return Failed(FailureClass::Dialogue);
+            if (buffer.contains(BootReadyChar) || wait.passed())
+                break;
             pump().pump();
             if (waiting == 0)
                 pump().sleep(PassMs);
-        } while (!buffer.contains(BootReadyChar) && !wait.passed());
+        }
         if (!buffer.contains(BootReadyChar)) {
             Outcome o = Ended(Kind::NoReadyAnswer);
             o.reply = buffer;
@@ -251,22 +283,55 @@ private:
         return std::nullopt;
     }
 
-    // One send of a line and the wait for its answer; buffer then holds the answer.
+    // One send of a line and the wait for its answer; buffer then holds the
+    // send's own answer, or nothing when it did not come in time.
     bool send(const QByteArray& line)
     {
-        if (comm.output(line) != 0 || comm.input(buffer) != 0)
+        // What came since the last wait first pays answers still owed; the
+        // rest answers nothing that was sent.
+        if (!take())
+            return false;
+        buffer.clear();
+        if (comm.output(line) != 0)
             return false;
         const Deadline wait(AnswerWaitMs);
-        while (!HasAny(buffer, AnyAnswer) && !progress.AbortLoad && !wait.passed()) {
-            QByteArray more;
-            if (comm.input(more) != 0)
+        // Each pass reads before it looks at the clock: an answer that came
+        // while the host was held up inside the pump still counts.
+        for (;;) {
+            QByteArray came;
+            if (!take(came))
                 return false;
-            buffer += more;
+            if (HasAny(buffer, AnyAnswer) || progress.AbortLoad || wait.passed())
+                break;
             pump().pump();
-            if (more.isEmpty())
+            if (came.isEmpty())
                 pump().sleep(PassMs);
         }
+        if (!HasAny(buffer, AnyAnswer))
+            ++owed;
         return true;
+    }
+
+    // A line left out without its answers leaves them owed. They must come
+    // before the next line goes out, or no later answer could be told from
+    // theirs; when they do not, the download cannot go on.
+    std::optional<Outcome> collectOwed()
+    {
+        const Deadline wait(AnswerWaitMs);
+        for (;;) {
+            if (progress.AbortLoad)
+                return Ended(Kind::Abort);
+            QByteArray came;
+            if (!take(came))
+                return Failed(FailureClass::Dialogue);
+            if (owed == 0)
+                return std::nullopt;
+            if (wait.passed())
+                return Failed(FailureClass::Dialogue);
+            pump().pump();
+            if (came.isEmpty())
+                pump().sleep(PassMs);
+        }
     }
 
     // Counts a line as dealt with; false when the counter would overflow
@@ -299,6 +364,10 @@ private:
 
     std::optional<Outcome> deal(const QByteArray& line)
     {
+        if (owed > 0) {
+            if (auto o = collectOwed())
+                return *o;
+        }
         for (int sends = 0; sends < MaxSends; ++sends) {
             if (!send(line))
                 return Failed(FailureClass::Dialogue);
@@ -351,6 +420,7 @@ private:
     LoadProgress& progress;
     BootLoaderReactions& react;
     QByteArray buffer;  // the reply buffer
+    int owed = 0;       // answers still owed by sends before the current one
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -156,6 +157,90 @@ TEST_F(DialogueTest, LinesAreJudgedRetriedAndNumbered)
             EXPECT_EQ(o.lineNumber, c.number);
         }
         EXPECT_EQ(head->lines.size(), c.sends);
+    }
+}
+
+// The boot loader answers every send with one character, in order; an answer
+// that comes late still belongs to its own send, and never to a later one.
+TEST_F(DialogueTest, EachAnswerCountsForItsOwnSend)
+{
+    struct Case {
+        const char* name;
+        std::deque<QByteArray> answers;                   // one per send, in order
+        std::map<int, std::chrono::milliseconds> late;  // sends whose answer is held back
+        bool goOn;                                        // after a failed line
+        Kind kind;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"a late answer, then a refused line", {"~", "~", "-", "~", "~@#"}, {{1, 3200ms}}, false, Kind::Success,
+         {":A", ":A", ":B", ":B", ":C"}},
+        {"a late answer, then a line refused three times", {"~", "~", "-", "-", "-"}, {{1, 3200ms}}, false,
+         Kind::FailedLine, {":A", ":A", ":B", ":B", ":B"}},
+        {"two sends owed", {"~", "~", "~", "-", "~", "~@#"}, {{1, 7000ms}}, false, Kind::Success,
+         {":A", ":A", ":A", ":B", ":B", ":C"}},
+        {"a stale answer before a send", {"~|~", "-", "~", "~@#"}, {}, false, Kind::Success,
+         {":A", ":B", ":B", ":C"}},
+        {"a late end answer ends the download", {"~", "~", "@#", ""}, {{3, 3200ms}}, false, Kind::Success,
+         {":A", ":B", ":C", ":C"}},
+        {"a line left out whose answers come after it", {"~", "~", "~", "-", "~", "~@#"}, {{1, 9500ms}}, true,
+         Kind::Success, {":A", ":A", ":A", ":B", ":B", ":C"}},
+        {"a line left out whose answers never come", {"", "", ""}, {}, true, Kind::Failure,
+         {":A", ":A", ":A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        head->answers = c.answers;
+        head->late = c.late;
+        reactions.goOn = c.goOn;
+        const BootLoaderOutcome o = run();
+        EXPECT_EQ(o.kind, c.kind);
+        if (c.kind == Kind::FailedLine) {
+            EXPECT_EQ(o.line, LineFailure::Checksum);
+            EXPECT_EQ(o.lineNumber, 2);
+        }
+        if (c.kind == Kind::Failure) {
+            EXPECT_EQ(o.failure, FailureClass::Dialogue) << "the answers can no longer be told apart";
+            EXPECT_GE(pump.now() - head->lineTimes.back(), 3s + 3s) << "after a last send's wait and one more";
+        }
+        EXPECT_EQ(sentLines(), c.sent);
+    }
+}
+
+// A modal dialog or a busy machine can hold the host up inside a wait's pump
+// for longer than the wait: what came meanwhile is read before the wait ends.
+TEST_F(DialogueTest, AnAnswerThatCameWhileTheHostWasHeldUpStillCounts)
+{
+    struct Case {
+        const char* name;
+        std::function<bool()> inTheWait;
+        QByteArray ready;
+        std::deque<QByteArray> answers;
+        QByteArray arrives;  // while the host is held up
+    };
+    const Case cases[] = {
+        {"the ready wait", [this] { return reactions.seen.contains("rate"); }, "", {"~", "~", "~@#"}, "V1.4?"},
+        {"a line's wait", [this] { return !head->lines.isEmpty(); }, "V1.4?", {"", "~", "~@#"}, "~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        head->ready = c.ready;
+        head->answers = c.answers;
+        bool heldUp = false;
+        pump.onPump = [&] {
+            if (!heldUp && c.inTheWait()) {
+                heldUp = true;
+                pump.time += 4s;
+                dev->arrive(c.arrives);
+            }
+        };
+        const BootLoaderOutcome o = run();
+        pump.onPump = nullptr;
+        EXPECT_TRUE(heldUp);
+        EXPECT_EQ(o.kind, Kind::Success);
+        EXPECT_EQ(sentLines(), QStringList({":A", ":B", ":C"}));
     }
 }
 

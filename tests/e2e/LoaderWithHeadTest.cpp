@@ -6,6 +6,7 @@
 #include "FirmwareSample.h"
 #include "HeadSim.h"
 #include "MonitorWithHead.h"
+#include "RunEvents.h"
 #include "SerialControl.h"
 #include "TempHome.h"
 #include "frmOrvaneII_Firmware_Loader.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,76 @@ TEST_F(LoaderWithHead, ALineLeftOutWithYesDoesNotStopTheRest)
     EXPECT_EQ(dialogs.shown, (QStringList{"Error writing to flash at line 2. Continue with download?",
                                           "Flash File successfully downloaded."}));
     EXPECT_EQ(Records(head.observed()).size(), lines.size());
+}
+
+// The boot loader answers each send once, in order. Line 3's first answer
+// comes after its wait has ended, and the answer to its second send queues
+// behind it: each must count for its own send only, or every later line is
+// judged on its predecessor's answer.
+TEST_F(LoaderWithHead, ALateAnswerCountsOnlyForItsOwnSend)
+{
+    const std::vector<std::string> lines = FirmwareLines(firmware);
+    ASSERT_GE(lines.size(), 5u);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lineFour;  // the answers to line 4's sends
+        QStringList shown;
+        int lineFourSends;
+        std::size_t flashed;  // the lines in the head's memory afterwards
+    };
+    const Case cases[] = {
+        {"refused once", {"-"}, {"Flash File successfully downloaded."}, 2, lines.size()},
+        {"refused three times", {"-", "-", "-"}, {"Checksum error at line 4. Continue with download?"}, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        head.forget();
+        dialogs.shown.clear();
+        headsim::BootScript script;
+        script.lateAnswers = {{3, 4500ms}};  // between its first and its second wait's end
+        script.lineAnswers = {{4, c.lineFour}};
+        head.setBootScript(script);
+        frmOrvaneII_Firmware_Loader window;
+        window.cmdDownloadFast->click();
+
+        EXPECT_EQ(dialogs.shown, c.shown);
+        const headsim::Observed seen = head.observed();
+        EXPECT_EQ(seen.count(Received::Kind::Record, lines[2]), 2) << "line 3 was sent again after its wait";
+        EXPECT_EQ(seen.count(Received::Kind::Record, lines[3]), c.lineFourSends);
+        EXPECT_EQ(seen.flashed, std::vector(lines.begin(), lines.begin() + std::ptrdiff_t(c.flashed)));
+        window.close();
+    }
+}
+
+TEST_F(LoaderWithHead, AHostHeldUpInALinesWaitJudgesEachLineOnItsOwnAnswer)
+{
+    const std::vector<std::string> lines = FirmwareLines(firmware);
+    headsim::BootScript script;
+    // Line 3's answer comes while the host is held up; line 4 is refused once.
+    script.lateAnswers = {{3, 300ms}};
+    script.lineAnswers = {{4, {"-"}}};
+    head.setBootScript(script);
+    frmOrvaneII_Firmware_Loader window;
+    // The Browse dialog, usable during a download, is held open for 4 s
+    // while line 3 waits for its answer.
+    dialogs.whileFileDialogOpen = [] { RunEventsUntil([] { return false; }, 4000); };
+    QTimer browse;
+    browse.setInterval(5);
+    QObject::connect(&browse, &QTimer::timeout, [&] {
+        if (head.observed().count(Received::Kind::Record, lines[2]) == 1) {
+            browse.stop();
+            window.cmdBrowse->click();
+        }
+    });
+    browse.start();
+    window.cmdDownloadFast->click();
+
+    EXPECT_EQ(dialogs.fileDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.shown, QStringList{"Flash File successfully downloaded."});
+    const headsim::Observed seen = head.observed();
+    EXPECT_EQ(seen.count(Received::Kind::Record, lines[2]), 1) << "its answer came during the wait and counted";
+    EXPECT_EQ(seen.count(Received::Kind::Record, lines[3]), 2) << "refused once, sent again";
+    EXPECT_EQ(seen.flashed, lines);
 }
 
 // The monitor holds its port from start-up on; the loader cannot take it.

@@ -317,6 +317,12 @@ TEST_F(LoaderDownload, AfterAFailedLineYesLeavesItOutAndCountsItAndNoEnds)
         {{"~", "", "", ""}, {Dialogs::Answer::No},
          {"Did not receive a response after sending line 2" + goOn},
          {":A", ":B", ":B", ":B"}},
+        // The answers to a line left out must come before the next line goes,
+        // or no later answer could be told from theirs.
+        {{"", "", ""}, {Dialogs::Answer::Yes},
+         {"Did not receive a response after sending line 1" + goOn,
+          "Error encountered while downloading the firmware file."},
+         {":A", ":A", ":A"}},
     };
     for (const Case& c : cases) {
         build();

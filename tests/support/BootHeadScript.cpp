@@ -9,6 +9,7 @@ BootHeadScript::BootHeadScript(ScriptedDevice& device, const FakePump& pump)
     : dev(device), clock(pump)
 {
     dev.onWrite = [this](const QByteArray& bytes) { onWrite(bytes); };
+    dev.beforeRead = [this] { release(); };
 }
 
 void BootHeadScript::answer(const QByteArray& text)
@@ -16,6 +17,14 @@ void BootHeadScript::answer(const QByteArray& text)
     for (const QByteArray& chunk : text.split('|'))
         if (!chunk.isEmpty())
             dev.arrive(chunk);
+}
+
+void BootHeadScript::release()
+{
+    while (!held.empty() && held.front().due <= clock.now()) {
+        answer(held.front().text);
+        held.pop_front();
+    }
 }
 
 void BootHeadScript::onWrite(const QByteArray& bytes)
@@ -32,12 +41,14 @@ void BootHeadScript::onWrite(const QByteArray& bytes)
     }
     lines << bytes;
     lineTimes.push_back(clock.now());
-    if (answers.empty()) {
-        answer(defaultAnswer);
-        return;
+    QByteArray text = defaultAnswer;
+    if (!answers.empty()) {
+        text = answers.front();
+        answers.pop_front();
     }
-    answer(answers.front());
-    answers.pop_front();
+    const auto delay = late.find(int(lines.size()));
+    held.push_back({clock.now() + (delay == late.end() ? std::chrono::milliseconds(0) : delay->second), text});
+    release();
 }
 
 QStringList BootHeadScript::sentLines() const

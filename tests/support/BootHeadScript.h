@@ -10,7 +10,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <chrono>
 #include <deque>
+#include <map>
 
 struct BootHeadScript {
     // Attaches the script to the device's writes; times come from the pump.
@@ -23,6 +25,11 @@ struct BootHeadScript {
     // arrive one read apart. When they run out, defaultAnswer.
     std::deque<QByteArray> answers;
     QByteArray defaultAnswer = "~";
+    // The answer to the n-th line sent (counting from 1) is held back this
+    // long on the fake clock, and every answer after it waits behind it, as
+    // from a boot loader that answers its sends one by one. Answers released
+    // together still arrive one read apart.
+    std::map<int, std::chrono::milliseconds> late;
 
     // Every line sent (anything after the entry sequence), with its time.
     QList<QByteArray> lines;
@@ -32,12 +39,20 @@ struct BootHeadScript {
     QStringList sentLines() const;
 
 private:
+    struct Held {
+        Pump::Time due;
+        QByteArray text;
+    };
+
     void answer(const QByteArray& text);
     void onWrite(const QByteArray& bytes);
+    // Lets the held answers whose time has come arrive, in order.
+    void release();
 
     ScriptedDevice& dev;
     const FakePump& clock;
     bool entered = false;
+    std::deque<Held> held;
 };
 
 // Writes a file of bytes as given and returns its path.

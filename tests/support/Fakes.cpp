@@ -73,6 +73,8 @@ Dialogs::Answer ScriptedDialogs::messageBox(const QString& text, Buttons buttonS
 std::optional<QString> ScriptedDialogs::openFile(const FileChoice& choice)
 {
     fileDialogs.push_back(choice);
+    if (whileFileDialogOpen)
+        whileFileDialogOpen();
     if (files.empty())
         return std::nullopt;
     std::optional<QString> answer;

@@ -57,6 +57,9 @@ public:
     std::deque<Answer> answers;
     std::vector<FileChoice> fileDialogs;       // every file dialog shown, in order
     std::deque<std::optional<QString>> files;  // the answers to them
+    // Runs while each file dialog is shown, before it answers: a person
+    // taking their time over the choice.
+    std::function<void()> whileFileDialogOpen;
 };
 
 // Timers that are never created.

@@ -55,6 +55,8 @@ int ScriptedDevice::read(char* buf, int max, int& count)
 {
     ++reads;
     count = 0;
+    if (beforeRead)
+        beforeRead();
     if (input.empty())
         return 0;
     Chunk& c = input.front();

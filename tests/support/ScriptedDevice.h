@@ -42,6 +42,8 @@ public:
     std::function<void(const QByteArray&)> onWrite;
     // Runs at each open, before its result is known.
     std::function<void()> onOpen;
+    // Runs at each read, before it looks at what has arrived.
+    std::function<void()> beforeRead;
 
     // What happened, in order: "open <path>", "settings <baud> <bits><parity><stop>[ xon]",
     // "timeouts <interval>/<per byte>/<constant>", "write <hex>@<baud>", "drain", "flush", "close".

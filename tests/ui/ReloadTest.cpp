@@ -8,6 +8,7 @@
 #include "HeadSim.h"
 #include "Logging.h"
 #include "MonitorState.h"
+#include "RunEvents.h"
 #include "StoredSettings.h"
 #include "TempHome.h"
 #include "clsComPort.h"
@@ -85,6 +86,15 @@ protected:
             if (r.kind == Received::Kind::Record)
                 got.emplace_back(r.text, r.baud);
         return got;
+    }
+
+    // The sample file's lines, as the head should hold them.
+    static std::vector<std::string> sampleRecords()
+    {
+        std::vector<std::string> texts;
+        for (const auto& line : sampleLines(38400))
+            texts.push_back(line.first);
+        return texts;
     }
 
     ScriptedDialogs dialogs;
@@ -223,6 +233,82 @@ TEST_F(ReloadTest, TheQuestionAndItsAnswers)
     EXPECT_TRUE(State.Link.ProtocolOpen);
     EXPECT_TRUE(State.Link.ComPort->IsPortOpen());
     EXPECT_EQ(head.observed().count(Received::Kind::Reset), 0);
+}
+
+// The boot loader answers each send once, in order. Line 3's first answer
+// comes after its wait has ended, and the answer to its second send queues
+// behind it: each must count for its own send only.
+TEST_F(ReloadTest, ALateAnswerCountsOnlyForItsOwnSend)
+{
+    const std::vector<std::string> lines = sampleRecords();
+    ASSERT_GE(lines.size(), 5u);
+    struct Case {
+        const char* name;
+        std::vector<std::string> lineFour;  // the answers to line 4's sends
+        QString progress;
+        QString error;
+        int lineFourSends;
+        std::size_t flashed;  // the lines in the head's memory afterwards
+    };
+    const Case cases[] = {
+        {"refused once", {"-"}, "Successfully downloaded.", "", 2, lines.size()},
+        {"refused three times", {"-", "-", "-"}, "Opening the file ", "Checksum error at line 4", 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        head.forget();
+        window.errorLine.clear();
+        headsim::BootScript script;
+        script.lateAnswers = {{3, 4500ms}};  // between its first and its second wait's end
+        script.lineAnswers = {{4, c.lineFour}};
+        head.setBootScript(script);
+        whileShown([&] {
+            dialog.cmdLoadF->click();
+            dialog.cmdYes->click();
+        });
+        EXPECT_EQ(dialog.txtProgress->text(), c.progress);
+        EXPECT_EQ(window.errorLine, c.error);
+        const headsim::Observed seen = head.observed();
+        EXPECT_EQ(seen.count(Received::Kind::Record, lines[2]), 2) << "line 3 was sent again after its wait";
+        EXPECT_EQ(seen.count(Received::Kind::Record, lines[3]), c.lineFourSends);
+        EXPECT_EQ(seen.flashed, std::vector(lines.begin(), lines.begin() + std::ptrdiff_t(c.flashed)));
+        EXPECT_TRUE(State.Link.ProtocolOpen);
+    }
+}
+
+TEST_F(ReloadTest, AHostHeldUpInALinesWaitJudgesEachLineOnItsOwnAnswer)
+{
+    const std::vector<std::string> lines = sampleRecords();
+    headsim::BootScript script;
+    // Line 3's answer comes while the monitor is held up; line 4 is refused once.
+    script.lateAnswers = {{3, 300ms}};
+    script.lineAnswers = {{4, {"-"}}};
+    head.setBootScript(script);
+    // The setup dialog's file dialog is held open for 4 s while line 3 waits
+    // for its answer.
+    dialogs.whileFileDialogOpen = [] { RunEventsUntil([] { return false; }, 4000); };
+    QTimer choose;
+    choose.setInterval(5);
+    QObject::connect(&choose, &QTimer::timeout, [&] {
+        if (head.observed().count(Received::Kind::Record, lines[2]) == 1) {
+            choose.stop();
+            dialog.cmdDataFile->click();
+        }
+    });
+    whileShown([&] {
+        choose.start();
+        dialog.cmdLoadF->click();
+        dialog.cmdYes->click();
+    });
+
+    ASSERT_EQ(dialogs.fileDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.fileDialogs.front().title, "Data File");
+    EXPECT_EQ(dialog.txtProgress->text(), "Successfully downloaded.");
+    EXPECT_TRUE(window.errorLine.isEmpty()) << window.errorLine.toStdString();
+    const headsim::Observed seen = head.observed();
+    EXPECT_EQ(seen.count(Received::Kind::Record, lines[2]), 1) << "its answer came during the wait and counted";
+    EXPECT_EQ(seen.count(Received::Kind::Record, lines[3]), 2) << "refused once, sent again";
+    EXPECT_EQ(seen.flashed, lines);
 }
 
 } // namespace
