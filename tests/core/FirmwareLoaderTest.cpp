@@ -3,6 +3,7 @@
 // the boot loader's control has let go of it.
 
 #include "BootHeadScript.h"
+#include "BootLoaderCodes.h"
 #include "FirmwareLoader.h"
 #include "LinkFixture.h"
 #include "MonitorState.h"
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -164,6 +166,53 @@ TEST_F(FirmwareLoaderTest, EachOutcomeIsShownOrReportedAndTheLinkComesBack)
         expectLinkBack();
     }
     EXPECT_FALSE(fifo.writerWasStuck()) << "the open did not wait for the FIFO's other end";
+}
+
+// A head whose boot loader never shows itself keeps the link off for 30 s of
+// the pump's clock and no longer; one that shows itself within them is taken.
+TEST_F(FirmwareLoaderTest, TheBootLoaderHasThirtySecondsToShowItself)
+{
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::milliseconds> activeAfter;  // after the attention byte
+        QString error;
+        QString progress;
+    };
+    const Case cases[] = {
+        {"active after 29 s", 29s, "", "Successfully downloaded."},
+        {"never active", std::nullopt, "no answer from the boot loader", "Waiting for Bootloader Active Character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        head->active.clear();
+        head->answers = {"~", "~", "~@#"};
+        std::optional<Pump::Time> attention;
+        const auto answer = view->device->onWrite;
+        view->device->onWrite = [&, answer](const QByteArray& bytes) {
+            if (bytes == QByteArray(1, bootcodes::AttentionByte))
+                attention = pump.now();
+            answer(bytes);
+        };
+        bool active = false;
+        pump.onPump = [&] {
+            if (!active && attention && c.activeAfter && pump.now() - *attention >= *c.activeAfter) {
+                active = true;
+                view->device->arrive("^");
+            }
+        };
+        load();
+        pump.onPump = nullptr;
+        EXPECT_EQ(window.errorLine, c.error);
+        EXPECT_EQ(view->progress.last(), c.progress);
+        ASSERT_TRUE(attention);
+        if (!c.activeAfter) {
+            EXPECT_GE(pump.now() - *attention, 30s);
+            EXPECT_LT(pump.now() - *attention, 31s);
+        }
+        expectLinkBack();
+    }
 }
 
 TEST_F(FirmwareLoaderTest, WithPortZeroTheLinkFlagStaysClear)
