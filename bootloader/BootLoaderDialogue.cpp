@@ -399,13 +399,17 @@ private:
     Outcome endOfFile()
     {
         react.endOfFile();
-        // No pumping here: the end answer comes within moments of the last line.
+        // No pumping here: the end answer comes within moments of the last
+        // line. Each pass reads before it looks at the clock, so that an end
+        // answer that came while a busy machine held the host up still counts.
         const Deadline wait(AnswerWaitMs);
-        while (!buffer.contains(DownloadEndChar) && !wait.passed()) {
+        for (;;) {
             QByteArray more;
             if (comm.input(more) != 0)
                 return Failed(FailureClass::Dialogue);
             buffer += more;
+            if (buffer.contains(DownloadEndChar) || wait.passed())
+                break;
             if (more.isEmpty())
                 pump().sleep(PassMs);
         }

@@ -222,6 +222,8 @@ TEST_F(DialogueTest, AnAnswerThatCameWhileTheHostWasHeldUpStillCounts)
     const Case cases[] = {
         {"the ready wait", [this] { return reactions.seen.contains("rate"); }, "", {"~", "~", "~@#"}, "V1.4?"},
         {"a line's wait", [this] { return !head->lines.isEmpty(); }, "V1.4?", {"", "~", "~@#"}, "~"},
+        // The end wait pumps nothing; a busy machine holds it up in its sleep.
+        {"the end wait", [this] { return reactions.seen.contains("end"); }, "V1.4?", {"~", "~", "~"}, "@#"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,15 +231,18 @@ TEST_F(DialogueTest, AnAnswerThatCameWhileTheHostWasHeldUpStillCounts)
         head->ready = c.ready;
         head->answers = c.answers;
         bool heldUp = false;
-        pump.onPump = [&] {
+        const auto holdUp = [&] {
             if (!heldUp && c.inTheWait()) {
                 heldUp = true;
                 pump.time += 4s;
                 dev->arrive(c.arrives);
             }
         };
+        pump.onPump = holdUp;
+        pump.onSleep = holdUp;
         const BootLoaderOutcome o = run();
         pump.onPump = nullptr;
+        pump.onSleep = nullptr;
         EXPECT_TRUE(heldUp);
         EXPECT_EQ(o.kind, Kind::Success);
         EXPECT_EQ(sentLines(), QStringList({":A", ":B", ":C"}));

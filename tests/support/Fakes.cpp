@@ -44,6 +44,8 @@ void FakePump::pump()
 void FakePump::sleep(int ms)
 {
     time += std::chrono::milliseconds(ms);
+    if (onSleep)
+        onSleep();
 }
 
 ScriptedDialogs::ScriptedDialogs()

@@ -27,7 +27,8 @@ public:
     QDateTime now;
 };
 
-// Monotonic time that moves only by sleeps and pumps; each pump runs onPump.
+// Monotonic time that moves only by sleeps and pumps; each pump runs onPump,
+// each sleep onSleep once its time has passed.
 class FakePump : public Pump {
 public:
     FakePump();
@@ -39,6 +40,7 @@ public:
     Time time{};
     int pumpStepMs = 1;
     std::function<void()> onPump;
+    std::function<void()> onSleep;
 };
 
 // Message boxes answered from a script; every text shown is kept.
