@@ -250,6 +250,16 @@ void stepPhase(const QString& msg)
         if (r.HeaterState != 1)
             return;
         break;
+    // The hand-over waits, without counting, for a Quadrafit started earlier
+    // to end: running beside a new one, it could write its result into this
+    // calibration's exchange. One whose calibration ended without its result
+    // is being ended already; one that gave its result ends by itself.
+    case 10:
+        if (ProcessRunning()) {
+            ReportMessage(QStringLiteral("Earlier Quadrafit still running"));
+            return;
+        }
+        break;
     // No count-down wait: the result check runs on every record.
     case 11: checkResult(); return;
     default: break;
@@ -356,6 +366,9 @@ void AbandonCalibration()
     c.CalPhase = 0;
     c.CalLogActive = false;
     ++c.CalRun;
+    // A Quadrafit still at work would otherwise hand its result to whichever
+    // calibration next reads the exchange files.
+    EndProcess();
     calLogStamped(QStringLiteral(" X Calibration aborted"));
     State.Files.CalLog.close();
 }

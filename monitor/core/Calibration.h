@@ -32,6 +32,7 @@ void StopCalibration();
 void ControlCalibration(const QString& msg);
 
 // Ends a running calibration, as the main window's tick does while no data
-// comes: no command is sent, the log gets " X Calibration aborted" and is
-// closed. Without a calibration log open nothing is written.
+// comes: no command is sent, a Quadrafit still computing for it is ended, the
+// log gets " X Calibration aborted" and is closed. Without a calibration log
+// open nothing is written.
 void AbandonCalibration();

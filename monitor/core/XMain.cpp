@@ -7,6 +7,7 @@
 #include "MsgSim.h"
 #include "Registry.h"
 #include "Report.h"
+#include "RunProc.h"
 #include "Shutdown.h"
 #include "Timers.h"
 #include "HostCommands.h"
@@ -188,6 +189,9 @@ void EndProgramSteps(int status)
         State.Link.Proto->CloseProtocol();
     delete State.Link.Proto;
     State.Link.Proto = nullptr;
+    // A calibration's Quadrafit ends with the monitor rather than run on
+    // unowned and write into the next run's exchange files.
+    EndProcessBeforeExit();
 
     if (State.Link.Simulating)
         State.Files.SimFile.close();

@@ -5,14 +5,18 @@
 //
 //   normal  reads the 23 numbers of "caldatain", writes "caldataout" with
 //           the points read and a fixed result, then "caldataflag" 1;
-//   late    the same once the file "quadrafit-go" appears;
-//   never   writes nothing;
-//   bad     writes a "caldataout" of 22 numbers and the flag 1.
+//   late      the same once the file "quadrafit-go" appears;
+//   never     writes nothing and runs on until "quadrafit-go" appears;
+//   stubborn  the same, ignoring a request to terminate;
+//   bad       writes a "caldataout" of 22 numbers and the flag 1.
 //
-// In every mode it first lists its open descriptors, one target a line, in
-// "quadrafit-fds.txt", so that tests see what the monitor let it inherit.
+// It waits for "quadrafit-go" a minute at most. In every mode it first writes
+// its process id to "quadrafit-pid.txt" and lists its open descriptors, one
+// target a line, in "quadrafit-fds.txt", so that tests see what became of it
+// and what the monitor let it inherit.
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +25,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +73,12 @@ void writeFile(const std::string& name, const std::string& text)
     std::ofstream(name, std::ios::binary) << text;
 }
 
+void waitForGo()
+{
+    for (int i = 0; i < 6000 && !fs::exists("quadrafit-go"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 std::string joined(const std::vector<double>& values, size_t from, size_t count)
 {
     std::string line;
@@ -93,15 +105,23 @@ void compute()
 
 int main()
 {
+    writeFile("quadrafit-pid.txt", std::to_string(::getpid()));
     listDescriptors();
+    // What it inherited beyond its standard channels is listed: a pipe of the
+    // test's own among it must not keep the test waiting for this program.
+    ::close_range(3, ~0U, 0);
     std::string mode;
     std::ifstream("quadrafit-mode") >> mode;
     if (mode == "normal") {
         compute();
     } else if (mode == "late") {
-        for (int i = 0; i < 6000 && !fs::exists("quadrafit-go"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        waitForGo();
         compute();
+    } else if (mode == "never") {
+        waitForGo();
+    } else if (mode == "stubborn") {
+        std::signal(SIGTERM, SIG_IGN);
+        waitForGo();
     } else if (mode == "bad") {
         writeFile("caldataout", "1,2,3,4\r\n5,6,7,8\r\n9,10,11,12\r\n1,2,3\r\n1,2,3,4\r\n1,2,3\r\n");
         writeFile("caldataflag", "1\r\n");
