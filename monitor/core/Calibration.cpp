@@ -10,6 +10,7 @@
 #include "MonitorState.h"
 #include "MonitorWindow.h"
 #include "Pump.h"
+#include "RegularFile.h"
 #include "Report.h"
 #include "RunProc.h"
 #include "clsProtocol.h"
@@ -143,17 +144,23 @@ void handOver()
 void checkResult()
 {
     CalibrationState& c = State.Cal;
-    if (!CalDataFlagIsOne()) {
+    QString failure;
+    bool ready = false;
+    if (!ReadCalDataFlag(&ready, &failure)) {
+        failCalibration(failure);
+        return;
+    }
+    if (!ready) {
         if (--c.CalCount <= 0)
             failCalibration(QStringLiteral("Quadrafit timeout"));
         return;
     }
     CalValues values;
-    const bool read = ReadCalDataOut(&values);
+    const bool read = ReadCalDataOut(&values, &failure);
     if (State.Proc.ProcInfo != 0)
         CloseProcessHandles();
     if (!read) {
-        failCalibration(QStringLiteral("Bad Quadrafit result"));
+        failCalibration(failure.isEmpty() ? QStringLiteral("Bad Quadrafit result") : failure);
         return;
     }
     CalValuesToState(values);
@@ -312,17 +319,16 @@ bool StartCalibration(const QString& serial)
         return false;
     }
     const QString name = QStringLiteral("cal") + serial + QStringLiteral(".txt");
-    QFile& log = State.Files.CalLog;
-    log.close();
-    log.setFileName(calLogFolder() + name);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        Dialogs::current().messageBox(QStringLiteral("For file ") + name + QStringLiteral(" error: ") +
-                                          log.errorString(),
+    // The log keeps no name of its own once open: the path is kept here.
+    const QString path = calLogFolder() + name;
+    QString description;
+    if (!OpenRegularFile(State.Files.CalLog, path, QIODevice::WriteOnly | QIODevice::Append, &description)) {
+        Dialogs::current().messageBox(QStringLiteral("For file ") + name + QStringLiteral(" error: ") + description,
                                       Dialogs::Buttons::Ok, Dialogs::Icon::None, QStringLiteral("SkyreneII"));
         return false;
     }
     State.Identity.SerialText = serial;
-    DebugLog(QStringLiteral("C"), QStringLiteral("open ") + log.fileName());
+    DebugLog(QStringLiteral("C"), QStringLiteral("open ") + path);
     calLogLine(QString());
     calLogStamped(QStringLiteral(" S Calibration Starting for #") + serial);
     Beeper::current().beep(2500, 400);

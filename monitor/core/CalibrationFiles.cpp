@@ -2,6 +2,7 @@
 
 #include "Formatting.h"
 #include "MonitorState.h"
+#include "RegularFile.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -17,6 +18,10 @@ const QString CalDataOut = QStringLiteral("caldataout");
 // Values per line of "caldatain" and "caldataout".
 constexpr std::array<int, 6> LineLengths{4, 4, 4, 3, 4, 4};
 
+// The most that is read of an exchange file: many times its few lines, while
+// a huge file is never read whole inside the poll tick.
+constexpr qint64 ReadLimit = 4096;
+
 // The shortest text that reads back as the same double; QString::number
 // ignores the user's locale.
 QString exchangeText(double value)
@@ -24,29 +29,46 @@ QString exchangeText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+QString fileFailure(const QString& name, const QString& description)
+{
+    return QStringLiteral("For file ") + name + QStringLiteral(" error: ") + description;
+}
+
 bool writeFile(QFile& file, const QString& name, const QByteArray& bytes, QString* failure)
 {
-    file.close();
-    file.setFileName(name);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    ok = ok && file.write(bytes) == bytes.size() && file.flush();
+    QString description;
+    bool ok = OpenRegularFile(file, name, QIODevice::WriteOnly, &description);
+    if (ok && !(file.write(bytes) == bytes.size() && file.flush())) {
+        description = file.errorString();
+        ok = false;
+    }
     if (!ok)
-        *failure = QStringLiteral("For file ") + name + QStringLiteral(" error: ") + file.errorString();
+        *failure = fileFailure(name, description);
     file.close();
     return ok;
 }
 
-// The values of an exchange file, in order; blank parts between line ends skipped.
-QStringList readItems(QFile& file, const QString& name)
+// The values of an exchange file, in order; blank parts between line ends
+// skipped. A missing file holds none. False when the path is there but cannot
+// be read, with the reason.
+bool readItems(QFile& file, const QString& name, QStringList* items, QString* failure)
 {
-    file.close();
-    file.setFileName(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromLatin1(file.readAll());
+    items->clear();
+    QString description;
+    if (!OpenRegularFile(file, name, QIODevice::ReadOnly, &description)) {
+        if (!QFile::exists(name))
+            return true;
+        *failure = fileFailure(name, description);
+        return false;
+    }
+    QString text = QString::fromLatin1(file.read(ReadLimit + 1));
     file.close();
     static const QRegularExpression separators(QStringLiteral("[,\r\n]"));
-    return text.split(separators, Qt::SkipEmptyParts);
+    // The file goes on: a value cut at the limit is not taken.
+    if (text.size() > ReadLimit)
+        text.truncate(text.lastIndexOf(separators, ReadLimit - 1) + 1);
+    *items = text.split(separators, Qt::SkipEmptyParts);
+    return true;
 }
 
 bool readNumber(const QString& text, double* value)
@@ -125,17 +147,21 @@ bool WriteCalExchangeFiles(QString* failure)
            writeFile(State.Files.CalDataFlag, CalDataFlag, "0\r\n", failure);
 }
 
-bool CalDataFlagIsOne()
+bool ReadCalDataFlag(bool* ready, QString* failure)
 {
-    const QStringList items = readItems(State.Files.CalDataFlag, CalDataFlag);
+    QStringList items;
+    if (!readItems(State.Files.CalDataFlag, CalDataFlag, &items, failure))
+        return false;
     double flag = 0;
-    return !items.isEmpty() && readNumber(items.front(), &flag) && flag == 1;
+    *ready = !items.isEmpty() && readNumber(items.front(), &flag) && flag == 1;
+    return true;
 }
 
-bool ReadCalDataOut(CalValues* values)
+bool ReadCalDataOut(CalValues* values, QString* failure)
 {
-    const QStringList items = readItems(State.Files.CalDataOut, CalDataOut);
-    if (items.size() < static_cast<qsizetype>(values->size()))
+    QStringList items;
+    if (!readItems(State.Files.CalDataOut, CalDataOut, &items, failure) ||
+        items.size() < static_cast<qsizetype>(values->size()))
         return false;
     CalValues read{};
     for (size_t i = 0; i < read.size(); ++i) {

@@ -19,17 +19,25 @@ using CalValues = std::array<double, 23>;
 CalValues CalValuesFromState();
 void CalValuesToState(const CalValues& values);
 
+// Each exchange file is opened only when it is a regular file, and never
+// waits: a FIFO or a device in its place is a failure, reported with the
+// file's name and the reason. Of the two files read, only the first few
+// thousand bytes are looked at; they hold a few lines.
+
 // Writes "caldatain" with the values of the shared state, then "caldataflag"
 // with "0". False when one could not be written, with its name and the reason.
 bool WriteCalExchangeFiles(QString* failure);
 
-// True when the first value in "caldataflag" is 1. A file that is missing,
-// empty or unreadable (Quadrafit may be rewriting it) is not 1.
-bool CalDataFlagIsOne();
+// Sets ready to whether the first value in "caldataflag" is 1. A file that
+// is missing, empty or half written (Quadrafit may be rewriting it) is not 1.
+// False when the path is there but cannot be read, with the reason.
+bool ReadCalDataFlag(bool* ready, QString* failure);
 
-// The first 23 values in "caldataout" (a comma and a line end both end one);
-// false when the file holds fewer than 23 readable finite numbers there.
-bool ReadCalDataOut(CalValues* values);
+// The first 23 values in "caldataout" (a comma and a line end both end one).
+// False when the file is missing or holds fewer than 23 readable finite
+// numbers there (failure stays empty), or when the path is there but cannot
+// be read (failure holds the reason).
+bool ReadCalDataOut(CalValues* values, QString* failure);
 
 // The result's heading line and the result line, each with its time stamp.
 QString CalResultHeading();

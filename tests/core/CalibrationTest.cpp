@@ -7,12 +7,18 @@
 
 #include "CalibrationFiles.h"
 #include "RecordsFixture.h"
+#include "RegularFile.h"
+#include "UnreadFifo.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -239,6 +245,101 @@ TEST_F(CalibrationTest, ABadResultEndsTheCalibrationWithoutSendingIt)
         EXPECT_EQ(endProgram.calls(), 0);
         TearDown();
     }
+}
+
+TEST_F(CalibrationTest, ACalibrationFileThatIsNotARegularOneEndsTheCalibrationWithItsMessage)
+{
+    enum class Stage { Start, HandOver, ResultCheck };
+    const struct {
+        const char* path;  // below the test's home
+        Stage stage;
+        bool written;
+    } files[] = {
+        {"Orvane2/Serial/cal00500.txt", Stage::Start, true}, {"work/caldatain", Stage::HandOver, true},
+        {"work/caldataflag", Stage::HandOver, true},         {"work/caldataflag", Stage::ResultCheck, false},
+        {"work/caldataout", Stage::ResultCheck, false},
+    };
+    for (const auto& f : files) {
+        for (const bool device : {false, true}) {
+            SCOPED_TRACE(std::string(f.path) + (device ? " as a device" : " as a FIFO"));
+            SetUp();
+            dialogs.shown.clear();
+            const QString path = TestHome() + '/' + f.path;
+            std::optional<UnreadFifo> fifo;
+            const auto putInPlace = [&] {
+                if (!device) {
+                    fifo.emplace(f.path);
+                    return;
+                }
+                QFile::remove(path);
+                EXPECT_TRUE(QFile::link("/dev/null", path));
+            };
+            // A FIFO that nobody reads refuses a writer at once; anything
+            // else is turned away once it is open.
+            const QString reason = !device && f.written ? SystemErrorText(ENXIO) : "not a regular file";
+            const QString message = "For file " + QFileInfo(path).fileName() + " error: " + reason;
+
+            if (f.stage == Stage::Start) {
+                putInPlace();
+                EXPECT_FALSE(StartCalibration("00500"));
+                EXPECT_EQ(dialogs.shown, QStringList{message});
+            } else if (f.stage == Stage::HandOver) {
+                putInPlace();
+                ASSERT_TRUE(StartCalibration("00500"));
+                FeedUntilPhase(10);
+                Feed(3);
+            } else {
+                RunToResultCheck();
+                WriteFile("caldataflag", "1\r\n");
+                putInPlace();
+                Feed(1);
+            }
+            if (f.stage != Stage::Start) {
+                EXPECT_EQ(window.errorLine, message);
+                EXPECT_EQ(CalLogTexts().last(), " X Calibration aborted");
+            }
+            EXPECT_EQ(State.Cal.CalPhase, 0);
+            EXPECT_EQ(endProgram.calls(), 0);
+            if (fifo) {
+                EXPECT_FALSE(fifo->writerWasStuck()) << "an open waited for the FIFO's other end";
+            }
+            TearDown();
+        }
+    }
+}
+
+// The process's peak memory so far.
+long PeakMemoryKb()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(CalibrationTest, ExchangeFilesAreReadOnlyAsFarAsTheirFirstFewThousandBytes)
+{
+    RunToResultCheck();
+    // Their lines, then 64 MiB of holes, which a read of the whole file
+    // would hold in memory.
+    const std::pair<const char*, QByteArray> files[] = {{"caldataflag", "1\r\n"}, {"caldataout", GoodResult}};
+    for (const auto& [name, lines] : files) {
+        WriteFile(name, lines);
+        EXPECT_TRUE(QFile(name).resize(qint64(64) << 20));
+    }
+    const long before = PeakMemoryKb();
+    Feed(1);
+    EXPECT_EQ(Commands().last(), "z 12345 21 -12");
+    EXPECT_LT(PeakMemoryKb() - before, 16 * 1024);
+
+    // A value cut by the limit is not taken: the last residual, "0.5", is
+    // cut after "0.".
+    SetUp();
+    RunToResultCheck();
+    const QByteArray out = QByteArray(GoodResult).replace(",0\r\n", ",0.5\r\n");
+    WriteFile("caldataout", QByteArray(4096 - out.size() + 3, '\n') + out + QByteArray(100, '\n'));
+    WriteFile("caldataflag", "1\r\n");
+    Feed(1);
+    EXPECT_EQ(window.errorLine, "Bad Quadrafit result");
 }
 
 TEST_F(CalibrationTest, ARefusedResultIsLoggedAndSentAgainOnTheNextRecord)
