@@ -125,23 +125,28 @@ TEST_F(CalibrationTest, CommandValuesRoundHalvesToEvenAndMustFit16Bits)
 TEST_F(CalibrationTest, AWetSkyAndAHeaterOffTheSetPointHoldThePhaseWithoutCounting)
 {
     ASSERT_TRUE(StartCalibration("00500"));
-    FeedUntilPhase(6);
+    // Each hold lasts longer than the phase's whole count-down, so a phase
+    // that did not hold would act and send its set point.
     const struct {
         int32_t phase;
         CalReading hold;
-    } cases[] = {{6, {.relSky = -998}}, {6, {.relSky = 998.5}}, {7, {.heater = 0}}, {7, {.heater = 2}}};
+    } cases[] = {{6, {.relSky = -998}}, {6, {.relSky = 998.5}}, {7, {.heater = 0}}, {7, {.heater = 2}},
+                 {8, {.heater = 0}},    {8, {.heater = 2}},     {9, {.heater = 0}}, {9, {.heater = 2}}};
     for (const auto& c : cases) {
-        ASSERT_EQ(State.Cal.CalPhase, c.phase);
+        SCOPED_TRACE(c.phase);
+        FeedUntilPhase(c.phase);
         const int16_t count = State.Cal.CalCount;
         const qsizetype commands = Commands().size();
+        const qsizetype logLines = CalLogTexts().size();
         Feed(40, c.hold);
-        EXPECT_EQ(State.Cal.CalCount, count) << c.phase;
-        EXPECT_EQ(Commands().size(), commands) << c.phase;
-        if (c.phase == 6 && c.hold.relSky > 0)
-            FeedUntilPhase(7);  // -997.9 and below no longer hold
+        EXPECT_EQ(State.Cal.CalPhase, c.phase);
+        EXPECT_EQ(State.Cal.CalCount, count);
+        EXPECT_EQ(Commands().size(), commands);
+        EXPECT_EQ(CalLogTexts().size(), logLines) << "no point recorded";
+        // The usual readings count again.
+        Feed(1);
+        EXPECT_EQ(State.Cal.CalCount, count - 1);
     }
-    Feed(1);
-    EXPECT_EQ(State.Cal.CalCount, 15);
 }
 
 TEST_F(CalibrationTest, ARefusedCommandActsAgainOnTheThirdRecordAfter)
