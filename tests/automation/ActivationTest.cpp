@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -67,20 +66,6 @@ protected:
         }
     }
 
-    // Waits until the monitor's poll ticks run: the seconds since good data
-    // count up from 8 (160 ticks) once they do. Only then does the monitor
-    // know it was started for a client; a release before that ends nothing.
-    bool waitForTicks(const QString& path)
-    {
-        return waitFor(
-            [&] {
-                const GdbusResult r = GdbusGet(bus.address(), path, OrvaneIIIface, "SecondsSinceGoodData");
-                const QRegularExpressionMatch m = QRegularExpression("^\\(<(\\d+)>,\\)$").match(r.out);
-                return m.hasMatch() && m.captured(1).toInt() >= 9;
-            },
-            10000);
-    }
-
     QString prefix;
     PrivateBus bus;
 };
@@ -112,7 +97,7 @@ TEST_F(Activation, AClientStartEndsAfterAnsweringTheLastRelease)
 
     const QString orvane = client.create("SkyreneII.Orvane");
     ASSERT_FALSE(orvane.isEmpty());
-    ASSERT_TRUE(waitForTicks(orvaneII));
+    ASSERT_TRUE(WaitForPollTicks(bus.address(), orvaneII));
     EXPECT_EQ(client.call(orvaneII, OrvaneIIIface, "Release").type(), QDBusMessage::ReplyMessage);
     QThread::msleep(300);
     EXPECT_TRUE(alive(pid)) << "an object is still held";
@@ -127,16 +112,14 @@ TEST_F(Activation, AClientStartEndsAfterAnsweringTheLastRelease)
 TEST_F(Activation, AHolderKilledOutrightEndsTheClientStart)
 {
     QProcess holder;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-    holder.setProcessEnvironment(env);
-    holder.start(OBJECT_HOLDER, {"SkyreneII.OrvaneII"});
-    ASSERT_TRUE(holder.waitForReadyRead(30000));
-    const QString path = QString::fromUtf8(holder.readLine()).trimmed();
+    StartObjectHolder(holder, bus.address(), "SkyreneII.OrvaneII");
+    const QStringList held = HeldPaths(holder, 1, 30000);
+    ASSERT_EQ(held.size(), 1);
+    const QString path = held.first();
     ASSERT_TRUE(path.startsWith("/com/tarnwicksystems/SkyreneII/OrvaneII/"));
     const qint64 pid = bus.ownerPid(Service);
     ASSERT_NE(pid, 0);
-    ASSERT_TRUE(waitForTicks(path));
+    ASSERT_TRUE(WaitForPollTicks(bus.address(), path));
 
     holder.kill();
     holder.waitForFinished(5000);

@@ -15,6 +15,9 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <memory>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 using headsim::DataRecord;
@@ -55,8 +58,7 @@ protected:
     }
     GdbusResult get(const QString& path, const QString& property)
     {
-        const QString interface = path.contains("/OrvaneII/") ? OrvaneIIIface : OrvaneIface;
-        return GdbusGet(monitor.busAddress(), path, interface, property);
+        return GdbusGet(monitor.busAddress(), path, InterfaceOf(path), property);
     }
     GdbusResult dataReady(const QString& path)
     {
@@ -215,21 +217,6 @@ TEST_F(AutomationWithHead, WhileRoofCloseWaitsForTheHeadOtherClientsAreServed)
 TEST_F(AutomationWithHead, DISABLED_MeasureReadsAndThePollPeriodUnderThem)
 {
     const QString path = client->create("SkyreneII.OrvaneII");
-    const auto requestGaps = [&](auto during) {
-        head.forget();
-        during();
-        std::vector<double> gaps;
-        const headsim::Observed seen = head.observed();
-        std::optional<headsim::Clock::time_point> last;
-        for (const headsim::Received& r : seen.received)
-            if (r.kind == headsim::Received::Kind::Request) {
-                if (last)
-                    gaps.push_back(std::chrono::duration<double, std::milli>(r.when - *last).count());
-                last = r.when;
-            }
-        std::sort(gaps.begin(), gaps.end());
-        return gaps;
-    };
     const auto report = [](const char* what, const std::vector<double>& v) {
         if (!v.empty())
             std::cout << what << ": " << v.size() << " samples, median " << v[v.size() / 2] << " ms, 99th "
@@ -251,8 +238,8 @@ TEST_F(AutomationWithHead, DISABLED_MeasureReadsAndThePollPeriodUnderThem)
             ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
         }
     };
-    report("request gaps, idle", requestGaps([] { std::this_thread::sleep_for(5s); }));
-    report("request gaps, GetAll in a loop", requestGaps([&] { readFor(5s, true); }));
+    report("request gaps, idle", requestGapsDuring([] { std::this_thread::sleep_for(5s); }));
+    report("request gaps, GetAll in a loop", requestGapsDuring([&] { readFor(5s, true); }));
     std::sort(trips.begin(), trips.end());
     report("GetAll round trip", trips);
     trips.clear();

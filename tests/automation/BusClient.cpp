@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <chrono>
@@ -11,6 +12,11 @@
 namespace {
 int clientCount = 0;
 } // namespace
+
+QString InterfaceOf(const QString& path)
+{
+    return path.contains(QStringLiteral("/OrvaneII/")) ? OrvaneIIIface : OrvaneIface;
+}
 
 GdbusResult Gdbus(const QString& address, const QString& path, const QString& method, const QStringList& args)
 {
@@ -29,6 +35,41 @@ GdbusResult Gdbus(const QString& address, const QString& path, const QString& me
 GdbusResult GdbusGet(const QString& address, const QString& path, const QString& interface, const QString& property)
 {
     return Gdbus(address, path, QStringLiteral("org.freedesktop.DBus.Properties.Get"), {interface, property});
+}
+
+bool WaitForPollTicks(const QString& address, const QString& orvaneII)
+{
+    const QRegularExpression counted(QStringLiteral("^\\(<(\\d+)>,\\)$"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+        const GdbusResult r = GdbusGet(address, orvaneII, OrvaneIIIface, QStringLiteral("SecondsSinceGoodData"));
+        const QRegularExpressionMatch m = counted.match(r.out);
+        if (m.hasMatch() && m.captured(1).toInt() >= 9)
+            return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+void StartObjectHolder(QProcess& holder, const QString& address, const QString& className, int count)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    holder.setProcessEnvironment(env);
+    holder.start(QStringLiteral(OBJECT_HOLDER), {className, QString::number(count)});
+}
+
+QStringList HeldPaths(QProcess& holder, int count, int ms)
+{
+    QStringList paths;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (paths.size() < count && std::chrono::steady_clock::now() < until) {
+        if (!holder.canReadLine() && !holder.waitForReadyRead(100))
+            continue;
+        while (holder.canReadLine())
+            paths += QString::fromUtf8(holder.readLine()).trimmed();
+    }
+    return paths;
 }
 
 BusClient::BusClient(const QString& address)
@@ -68,4 +109,13 @@ QString BusClient::create(const QString& className, QString* error)
 QDBusMessage BusClient::call(const QString& path, const QString& interface, const QString& member)
 {
     return connection.call(QDBusMessage::createMethodCall(Service, path, interface, member), QDBus::Block, 30000);
+}
+
+bool BusClient::released(const QString& path)
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(Service, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << InterfaceOf(path) << QStringLiteral("AmbientT");
+    return connection.call(get, QDBus::Block, 30000).errorName() ==
+           QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
 }

@@ -7,7 +7,9 @@
 #include <QSettings>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 void MonitorWithHead::SetUp()
 {
@@ -81,4 +83,20 @@ QStringList MonitorWithHead::debugLog()
 {
     return ReadLines(TestHome() + "/Documents/SkyreneII/" + QDateTime::currentDateTime().toString("yyyy-MM-dd") +
                      ".txt");
+}
+
+std::vector<double> MonitorWithHead::requestGapsDuring(const std::function<void()>& during)
+{
+    head.forget();
+    during();
+    std::vector<double> gaps;
+    std::optional<headsim::Clock::time_point> last;
+    for (const headsim::Received& r : head.observed().received)
+        if (r.kind == headsim::Received::Kind::Request) {
+            if (last)
+                gaps.push_back(std::chrono::duration<double, std::milli>(r.when - *last).count());
+            last = r.when;
+        }
+    std::sort(gaps.begin(), gaps.end());
+    return gaps;
 }

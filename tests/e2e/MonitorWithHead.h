@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class MonitorWithHead : public ::testing::Test {
 protected:
@@ -32,6 +33,9 @@ protected:
     static std::string withAmbient(double ambient);
     // The lines of today's debug log.
     static QStringList debugLog();
+    // The gaps between the monitor's poll requests to the head while
+    // `during` runs, in milliseconds, sorted.
+    std::vector<double> requestGapsDuring(const std::function<void()>& during);
 
     QString dataFile;
     headsim::HeadSim head{Port};
