@@ -170,9 +170,10 @@ void AutomationServer::createObject(const QDBusMessage& message)
 
     // Watched before the answer, so that a creator leaving from now on is
     // seen; one that has already left gets no object to hold.
-    creators.addWatchedService(object.creator);
+    if (++heldBy[object.creator] == 1)
+        creators.addWatchedService(object.creator);
     if (!bus.interface()->isServiceRegistered(object.creator).value()) {
-        if (releaseObject(path))
+        if (releaseObject(objects.find(path)))
             EndProgram(EXIT_SUCCESS);
         return;
     }
@@ -270,7 +271,7 @@ void AutomationServer::release(const QDBusMessage& message)
                                           QStringLiteral(" may release it")));
         return;
     }
-    const bool ends = releaseObject(path);
+    const bool ends = releaseObject(objects.find(path));
     send(message.createReply());
     if (ends) {
         // The process ends without sending what is still queued: the answer
@@ -290,27 +291,33 @@ void AutomationServer::roofClose(const QDBusMessage& message)
 
 void AutomationServer::creatorLeft(const QString& name)
 {
+    const auto held = heldBy.find(name);
+    if (held == heldBy.end())
+        return;
+    // One pass over the objects, up to the creator's last one; its count
+    // goes with that last release.
+    int32_t left = held->second;
     bool ends = false;
-    for (auto it = objects.begin(); it != objects.end();) {
-        const QString path = it->first;
-        const bool mine = it->second.creator == name;
-        ++it;
-        if (mine)
-            ends = releaseObject(path) || ends;
+    for (auto it = objects.begin(); left > 0 && it != objects.end();) {
+        const auto here = it++;
+        if (here->second.creator == name) {
+            ends = releaseObject(here) || ends;
+            --left;
+        }
     }
     if (ends)
         EndProgram(EXIT_SUCCESS);
 }
 
-bool AutomationServer::releaseObject(const QString& path)
+bool AutomationServer::releaseObject(std::map<QString, Object>::iterator it)
 {
-    const auto it = objects.find(path);
     const Object object = it->second;
     objects.erase(it);
-    const bool stillHolds = std::any_of(objects.begin(), objects.end(),
-                                        [&](const auto& entry) { return entry.second.creator == object.creator; });
-    if (!stillHolds)
+    const auto held = heldBy.find(object.creator);
+    if (--held->second == 0) {
+        heldBy.erase(held);
         creators.removeWatchedService(object.creator);
+    }
     return object.kind == Kind::OrvaneII ? ObjectLifetime::ReleaseOrvaneII(object.instance)
                                          : ObjectLifetime::ReleaseOrvane();
 }

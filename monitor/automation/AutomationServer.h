@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 inline const QString AutomationService = QStringLiteral("com.tarnwicksystems.SkyreneII");
 inline const QString AutomationPath = QStringLiteral("/com/tarnwicksystems/SkyreneII");
@@ -50,12 +51,15 @@ private:
     void roofClose(const QDBusMessage& message);
     void creatorLeft(const QString& name);
     // Runs the release step; true when the program is to end with it.
-    bool releaseObject(const QString& path);
+    bool releaseObject(std::map<QString, Object>::iterator it);
     void send(const QDBusMessage& reply);
 
     QDBusConnection bus;
     QDBusServiceWatcher creators;
     std::map<QString, Object> objects;
+    // How many objects each creator holds, so that a release need not look
+    // through the others'; a creator is watched while it holds one.
+    std::unordered_map<QString, int32_t> heldBy;
     uint64_t pathCounter = 0;
 };
 

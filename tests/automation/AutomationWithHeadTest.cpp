@@ -170,6 +170,35 @@ TEST_F(AutomationWithHead, AnObjectGoesWithTheClientThatCreatedIt)
     EXPECT_TRUE(monitor.running());
 }
 
+TEST_F(AutomationWithHead, AClientLeavingTakesExactlyItsOwnObjectsWhateverItReleasedBefore)
+{
+    // a's objects lie between the fixture client's; b gives its only object
+    // back by hand and then creates another.
+    auto a = std::make_unique<BusClient>(monitor.busAddress());
+    auto b = std::make_unique<BusClient>(monitor.busAddress());
+    std::vector<QString> aHeld, stay;
+    for (const char* className : {"SkyreneII.OrvaneII", "SkyreneII.Orvane", "SkyreneII.OrvaneII"}) {
+        aHeld.push_back(a->create(className));
+        stay.push_back(client->create(className));
+    }
+    const QString bFirst = b->create("SkyreneII.Orvane");
+    ASSERT_EQ(b->call(bFirst, OrvaneIface, "Release").type(), QDBusMessage::ReplyMessage);
+    const QString bSecond = b->create("SkyreneII.OrvaneII");
+    for (const QString& path : {aHeld[0], aHeld[1]})
+        ASSERT_EQ(a->call(path, InterfaceOf(path), "Release").type(), QDBusMessage::ReplyMessage);
+    ASSERT_FALSE(client->released(aHeld[2]));
+    ASSERT_FALSE(client->released(bSecond));
+
+    a.reset();
+    b.reset();
+    EXPECT_TRUE(waitFor([&] { return client->released(aHeld[2]); }, 10000)) << "a was still watched with one object left";
+    EXPECT_TRUE(waitFor([&] { return client->released(bSecond); }, 10000)) << "b was watched again after holding none";
+    for (const QString& path : stay)
+        EXPECT_EQ(client->call(path, InterfaceOf(path), "Release").type(), QDBusMessage::ReplyMessage)
+            << "another client's object stayed, still its own";
+    EXPECT_TRUE(monitor.running());
+}
+
 TEST_F(AutomationWithHead, AFirmwareNumberPastSixteenBitsOverflowsItsReadAloneAndTheMonitorGoesOn)
 {
     const QString path = client->create("SkyreneII.OrvaneII");
