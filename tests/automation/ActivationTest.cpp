@@ -6,6 +6,7 @@
 #include "MonitorProcess.h"
 #include "PrivateBus.h"
 #include "TempHome.h"
+#include "UnreadFifo.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 
@@ -41,16 +43,38 @@ QStringList logLines(const QString& folder, const QString& pattern)
     return lines;
 }
 
+const QString ServiceFile = QStringLiteral("/share/dbus-1/services/com.tarnwicksystems.SkyreneII.service");
+
+// Runs `script` in /bin/sh with cmake as $0, the build folder as $1 and
+// `args` after them, to install the build; true when it succeeded. What it
+// said on its error channel goes to *errors, or else to the test's output.
+bool Install(const QString& script, const QStringList& args, QString* errors = nullptr)
+{
+    QProcess install;
+    install.start("/bin/sh", QStringList{"-c", script, CMAKE_PROGRAM, BUILD_DIR} + args);
+    if (!install.waitForFinished(120000))
+        return false;
+    const QString said = QString::fromUtf8(install.readAllStandardError());
+    if (errors)
+        *errors = said;
+    else
+        std::cerr << said.toStdString();
+    return install.exitStatus() == QProcess::NormalExit && install.exitCode() == 0;
+}
+
+bool InstallInto(const QString& prefix)
+{
+    return Install(R"(exec "$0" --install "$1" --prefix "$2")", {prefix});
+}
+
 class Activation : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { installAndStartBus(TestHome() + "/installed"); }
+
+    void installAndStartBus(const QString& into)
     {
-        prefix = TestHome() + "/installed";
-        QProcess install;
-        install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        install.start(CMAKE_PROGRAM, {"--install", BUILD_DIR, "--prefix", prefix});
-        ASSERT_TRUE(install.waitForFinished(120000));
-        ASSERT_EQ(install.exitCode(), 0);
+        prefix = into;
+        ASSERT_TRUE(InstallInto(prefix));
         ASSERT_TRUE(bus.start(prefix + "/share/dbus-1/services"));
     }
 
@@ -72,11 +96,12 @@ protected:
 
 TEST_F(Activation, TheInstalledServiceStartsTheMonitorInTheHomeFolderFile)
 {
-    QFile service(prefix + "/share/dbus-1/services/com.tarnwicksystems.SkyreneII.service");
+    QFile service(prefix + ServiceFile);
     ASSERT_TRUE(service.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(service.readAll());
     EXPECT_TRUE(text.contains("Name=com.tarnwicksystems.SkyreneII\n")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Exec=/bin/sh -c 'cd && exec " + prefix + "/bin/SkyreneII'\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Exec=/bin/sh -c 'cd && exec \"$0\"' '" + prefix + "/bin/SkyreneII'\n"))
+        << text.toStdString();
     for (const char* file : {"/bin/notify.WAV", "/bin/wet.WAV", "/share/dbus-1/interfaces/com.tarnwicksystems.SkyreneII.OrvaneII.xml"})
         EXPECT_TRUE(QFileInfo::exists(prefix + file)) << file;
 }
@@ -125,6 +150,49 @@ TEST_F(Activation, AHolderKilledOutrightEndsTheClientStart)
     holder.waitForFinished(5000);
     ASSERT_TRUE(waitFor([&] { return !alive(pid); }, 10000));
     expectShutDownInBothLogs();
+}
+
+// Prefixes holding what the bus's reading of the service file or a shell
+// would take apart.
+class ActivationFromPrefix : public Activation, public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override { installAndStartBus(TestHome() + "/" + QString::fromUtf8(GetParam())); }
+};
+
+TEST_P(ActivationFromPrefix, TheBusStartsTheInstalledMonitorInTheHomeFolder)
+{
+    BusClient client(bus.address());
+    QString error;
+    ASSERT_FALSE(client.create("SkyreneII.OrvaneII", &error).isEmpty()) << error.toStdString();
+    const qint64 pid = bus.ownerPid(Service);
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget(), prefix + "/bin/SkyreneII");
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(pid)).symLinkTarget(), TestHome());
+}
+
+INSTANTIATE_TEST_SUITE_P(Quoting, ActivationFromPrefix,
+                         ::testing::Values("inst sp", "it's", "a \"quoted\" name", "cost $HOME; `id` #1 %f",
+                                           "two\nlines and a\ttab"));
+
+TEST(ServiceFileInstall, APrefixNotInUtf8FailsTheInstallSayingWhyAndWritesNoServiceFile)
+{
+    // The shell makes the byte FFh, which no UTF-8 text holds.
+    QString errors;
+    EXPECT_FALSE(Install(R"sh(exec "$0" --install "$1" --prefix "$2/latin$(printf '\377')")sh", {TestHome()}, &errors));
+    EXPECT_TRUE(errors.contains("is not UTF-8 text")) << errors.toStdString();
+    const std::filesystem::path prefix = TestHome().toStdString() + "/latin\xff";
+    EXPECT_FALSE(std::filesystem::exists(prefix / ServiceFile.mid(1).toStdString()));
+}
+
+TEST(ServiceFileInstall, APipeWhereTheServiceFileGoesIsReplacedNotWaitedOn)
+{
+    const QString prefix = TestHome() + "/piped";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(prefix + ServiceFile).path()));
+    UnreadFifo pipe("piped" + ServiceFile);
+    ASSERT_TRUE(InstallInto(prefix));
+    EXPECT_FALSE(pipe.writerWasStuck());
+    ASSERT_TRUE(QFileInfo(prefix + ServiceFile).isFile());
+    EXPECT_EQ(ReadLines(prefix + ServiceFile).filter("Exec=").size(), 1);
 }
 
 TEST(SecondMonitor, RunsOnWithoutTheServiceWhileAnotherHoldsIt)
