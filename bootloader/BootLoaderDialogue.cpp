@@ -59,6 +59,19 @@ bool HasAny(const QByteArray& buffer, std::string_view chars)
     return false;
 }
 
+// What is wrong with a line whose last send got this reply, in the order the
+// reply is judged; nothing when the line was accepted.
+std::optional<LineFailure> Judged(const QByteArray& reply)
+{
+    if (reply.contains(ChecksumErrorChar))
+        return LineFailure::Checksum;
+    if (reply.contains(FlashErrorChar))
+        return LineFailure::FlashWrite;
+    if (!HasAny(reply, Acceptance))
+        return LineFailure::NoAnswer;
+    return std::nullopt;
+}
+
 // The longest line taken from a firmware file. An Intel HEX record is at
 // most 521 characters; 64 KiB leaves room for any firmware text, while a file
 // without line ends can neither fill the memory nor hold the window in one
@@ -112,19 +125,24 @@ private:
 
     // Appends what came to the reply buffer. The boot loader answers every
     // send with one character, in order: answers still owed by earlier sends
-    // come first and are paid here, oldest first, so that only the current
-    // send's own answer reaches the buffer. "@" or "#" says the boot loader
-    // has ended the download: nothing is owed any more, and it counts for the
-    // current send.
+    // of the current line come first and are paid here, oldest first, so
+    // that only the current send's own answer reaches the buffer. Every send
+    // of a line carried the same record: an earlier send's acceptance accepts
+    // the line, while its refusal says nothing of the current send. "@" or "#"
+    // says the boot loader has ended the download: nothing is owed any more,
+    // and it counts for the current send.
     void settle(const QByteArray& came)
     {
         for (const char c : came) {
             if (c == DownloadOkChar || c == DownloadEndChar)
                 owed = 0;
-            if (owed > 0 && IsAnswer(c))
+            if (owed > 0 && IsAnswer(c)) {
                 --owed;
-            else
+                if (c == LineAcceptedChar)
+                    acceptedEarlier = true;
+            } else {
                 buffer += c;
+            }
         }
     }
 
@@ -284,7 +302,8 @@ private:
     }
 
     // One send of a line and the wait for its answer; buffer then holds the
-    // send's own answer, or nothing when it did not come in time.
+    // send's own answer, or nothing when it did not come in time. No send
+    // goes out once an earlier send's acceptance has come.
     bool send(const QByteArray& line)
     {
         // What came since the last wait first pays answers still owed; the
@@ -292,6 +311,8 @@ private:
         if (!take())
             return false;
         buffer.clear();
+        if (acceptedEarlier)
+            return true;
         if (comm.output(line) != 0)
             return false;
         const Deadline wait(AnswerWaitMs);
@@ -301,7 +322,7 @@ private:
             QByteArray came;
             if (!take(came))
                 return false;
-            if (HasAny(buffer, AnyAnswer) || progress.AbortLoad || wait.passed())
+            if (HasAny(buffer, AnyAnswer) || acceptedEarlier || progress.AbortLoad || wait.passed())
                 break;
             pump().pump();
             if (came.isEmpty())
@@ -312,9 +333,9 @@ private:
         return true;
     }
 
-    // A line left out without its answers leaves them owed. They must come
-    // before the next line goes out, or no later answer could be told from
-    // theirs; when they do not, the download cannot go on.
+    // The line just dealt with may still owe answers. They are given the
+    // answer wait to come before the next line goes out; those that have not
+    // come by then are taken as lost, so that no answer pays across lines.
     std::optional<Outcome> collectOwed()
     {
         const Deadline wait(AnswerWaitMs);
@@ -324,10 +345,10 @@ private:
             QByteArray came;
             if (!take(came))
                 return Failed(FailureClass::Dialogue);
-            if (owed == 0)
+            if (owed == 0 || wait.passed()) {
+                owed = 0;
                 return std::nullopt;
-            if (wait.passed())
-                return Failed(FailureClass::Dialogue);
+            }
             pump().pump();
             if (came.isEmpty())
                 pump().sleep(PassMs);
@@ -368,19 +389,14 @@ private:
             if (auto o = collectOwed())
                 return *o;
         }
-        for (int sends = 0; sends < MaxSends; ++sends) {
+        acceptedEarlier = false;
+        for (int sends = 0; sends < MaxSends && !acceptedEarlier; ++sends) {
             if (!send(line))
                 return Failed(FailureClass::Dialogue);
             if (HasAny(buffer, FinalAnswer))
                 break;
         }
-        std::optional<LineFailure> failure;
-        if (buffer.contains(ChecksumErrorChar))
-            failure = LineFailure::Checksum;
-        else if (buffer.contains(FlashErrorChar))
-            failure = LineFailure::FlashWrite;
-        else if (!HasAny(buffer, Acceptance))
-            failure = LineFailure::NoAnswer;
+        const std::optional<LineFailure> failure = acceptedEarlier ? std::nullopt : Judged(buffer);
         if (!failure)
             return countDown() ? std::nullopt : std::optional(Failed(FailureClass::Dialogue));
         const int number = progress.TotalLines - progress.LinesRemaining + 1;
@@ -423,8 +439,9 @@ private:
     QFile& file;
     LoadProgress& progress;
     BootLoaderReactions& react;
-    QByteArray buffer;  // the reply buffer
-    int owed = 0;       // answers still owed by sends before the current one
+    QByteArray buffer;             // the reply buffer
+    int owed = 0;                  // answers still owed by earlier sends
+    bool acceptedEarlier = false;  // an earlier send of the current line was accepted
 };
 
 } // namespace

@@ -160,8 +160,10 @@ TEST_F(DialogueTest, LinesAreJudgedRetriedAndNumbered)
     }
 }
 
-// The boot loader answers every send with one character, in order; an answer
-// that comes late still belongs to its own send, and never to a later one.
+// The boot loader answers every send with one character, in order. An answer
+// that comes late still belongs to its own send: an acceptance accepts its
+// line, a refusal of an earlier send judges nothing, and no answer ever counts
+// for another line. One that never comes is given up before the next line.
 TEST_F(DialogueTest, EachAnswerCountsForItsOwnSend)
 {
     struct Case {
@@ -183,10 +185,16 @@ TEST_F(DialogueTest, EachAnswerCountsForItsOwnSend)
          {":A", ":B", ":B", ":C"}},
         {"a late end answer ends the download", {"~", "~", "@#", ""}, {{3, 3200ms}}, false, Kind::Success,
          {":A", ":B", ":C", ":C"}},
+        {"an answer lost, the resend accepted", {"~", "", "~", "~@#"}, {}, false, Kind::Success,
+         {":A", ":B", ":B", ":C"}},
+        {"an answer garbled, the resend accepted", {"~", "x", "~", "~@#"}, {}, false, Kind::Success,
+         {":A", ":B", ":B", ":C"}},
+        {"a late refusal of an earlier send", {"~", "-", "~", "~@#"}, {{2, 3200ms}}, false, Kind::Success,
+         {":A", ":B", ":B", ":C"}},
         {"a line left out whose answers come after it", {"~", "~", "~", "-", "~", "~@#"}, {{1, 9500ms}}, true,
          Kind::Success, {":A", ":A", ":A", ":B", ":B", ":C"}},
-        {"a line left out whose answers never come", {"", "", ""}, {}, true, Kind::Failure,
-         {":A", ":A", ":A"}},
+        {"a line left out whose answers never come", {"", "", "", "~", "~@#"}, {}, true, Kind::Success,
+         {":A", ":A", ":A", ":B", ":C"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,12 +208,26 @@ TEST_F(DialogueTest, EachAnswerCountsForItsOwnSend)
             EXPECT_EQ(o.line, LineFailure::Checksum);
             EXPECT_EQ(o.lineNumber, 2);
         }
-        if (c.kind == Kind::Failure) {
-            EXPECT_EQ(o.failure, FailureClass::Dialogue) << "the answers can no longer be told apart";
-            EXPECT_GE(pump.now() - head->lineTimes.back(), 3s + 3s) << "after a last send's wait and one more";
-        }
         EXPECT_EQ(sentLines(), c.sent);
     }
+}
+
+// An answer still owed holds the next line back for one answer wait at most;
+// a download whose answers all come at once waits for nothing.
+TEST_F(DialogueTest, OnlyAnAnswerStillOwedHoldsTheNextLineBack)
+{
+    head->answers = {"~", "", "~", "~@#"};
+    ASSERT_EQ(run().kind, Kind::Success);
+    ASSERT_EQ(head->lineTimes.size(), 4u);
+    const auto held = head->lineTimes[3] - head->lineTimes[2];
+    EXPECT_GE(held, 3s);
+    EXPECT_LE(held, 3s + 5ms);
+
+    fresh();
+    head->answers = {"~", "~", "~@#"};
+    ASSERT_EQ(run().kind, Kind::Success);
+    ASSERT_EQ(head->lineTimes.size(), 3u);
+    EXPECT_LE(head->lineTimes[2] - head->lineTimes[0], 5ms);
 }
 
 // A modal dialog or a busy machine can hold the host up inside a wait's pump

@@ -25,6 +25,9 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <deque>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -123,43 +126,80 @@ TEST_F(LoaderWithHead, ALineLeftOutWithYesDoesNotStopTheRest)
     EXPECT_EQ(Records(head.observed()).size(), lines.size());
 }
 
-// The boot loader answers each send once, in order. Line 3's first answer
-// comes after its wait has ended, and the answer to its second send queues
-// behind it: each must count for its own send only, or every later line is
-// judged on its predecessor's answer.
-TEST_F(LoaderWithHead, ALateAnswerCountsOnlyForItsOwnSend)
-{
-    const std::vector<std::string> lines = FirmwareLines(firmware);
-    ASSERT_GE(lines.size(), 5u);
-    struct Case {
-        const char* name;
-        std::vector<std::string> lineFour;  // the answers to line 4's sends
-        QStringList shown;
-        int lineFourSends;
-        std::size_t flashed;  // the lines in the head's memory afterwards
-    };
-    const Case cases[] = {
-        {"refused once", {"-"}, {"Flash File successfully downloaded."}, 2, lines.size()},
-        {"refused three times", {"-", "-", "-"}, {"Checksum error at line 4. Continue with download?"}, 3, 3},
-    };
-    for (const Case& c : cases) {
+// The boot loader answers each send once, in order, and a late answer holds
+// back those behind it. Whatever becomes of line 3's answers, each line is
+// judged on its own: the download succeeds with every line in the head's
+// memory, or names the line that failed; never success with a line missing.
+struct AnswerCase {
+    const char* name;
+    std::map<int, std::vector<std::string>> lineAnswers;
+    std::map<int, headsim::Millis> lateAnswers;
+    std::deque<Dialogs::Answer> choices;  // after a failed line
+    QStringList shown;
+    int lineThreeSends;
+    int lineFourSends;
+    // The head's memory afterwards: the file's first lines (0: all of them),
+    // without the line left out (0: none).
+    std::size_t firstLines;
+    int leftOut;
+};
+
+class LoaderAnswers : public LoaderWithHead {
+protected:
+    void judge(const AnswerCase& c)
+    {
         SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = FirmwareLines(firmware);
+        ASSERT_GE(lines.size(), 5u);
         head.forget();
         dialogs.shown.clear();
+        dialogs.answers = c.choices;
         headsim::BootScript script;
-        script.lateAnswers = {{3, 4500ms}};  // between its first and its second wait's end
-        script.lineAnswers = {{4, c.lineFour}};
+        script.lineAnswers = c.lineAnswers;
+        script.lateAnswers = c.lateAnswers;
         head.setBootScript(script);
         frmOrvaneII_Firmware_Loader window;
         window.cmdDownloadFast->click();
 
         EXPECT_EQ(dialogs.shown, c.shown);
         const headsim::Observed seen = head.observed();
-        EXPECT_EQ(seen.count(Received::Kind::Record, lines[2]), 2) << "line 3 was sent again after its wait";
+        EXPECT_EQ(seen.count(Received::Kind::Record, lines[2]), c.lineThreeSends);
         EXPECT_EQ(seen.count(Received::Kind::Record, lines[3]), c.lineFourSends);
-        EXPECT_EQ(seen.flashed, std::vector(lines.begin(), lines.begin() + std::ptrdiff_t(c.flashed)));
+        std::vector<std::string> flashed = lines;
+        if (c.firstLines > 0)
+            flashed.resize(c.firstLines);
+        if (c.leftOut > 0)
+            flashed.erase(flashed.begin() + c.leftOut - 1);
+        EXPECT_EQ(seen.flashed, flashed);
         window.close();
     }
+};
+
+const QString Success = "Flash File successfully downloaded.";
+
+TEST_F(LoaderAnswers, ALateAnswerCountsOnlyForItsOwnSend)
+{
+    const AnswerCase cases[] = {
+        // Between line 3's first and second wait's end.
+        {"line 3 accepted late", {}, {{3, 4500ms}}, {}, {Success}, 2, 1, 0, 0},
+        {"line 3 accepted late, line 4 refused once", {{4, {"-"}}}, {{3, 4500ms}}, {}, {Success}, 2, 2, 0, 0},
+        {"line 3 accepted late, line 4 refused three times", {{4, {"-", "-", "-"}}}, {{3, 4500ms}},
+         {Dialogs::Answer::No}, {"Checksum error at line 4. Continue with download?"}, 2, 3, 3, 0},
+        {"line 3 refused late, then accepted", {{3, {"-", "~"}}}, {{3, 4500ms}}, {}, {Success}, 2, 1, 0, 0},
+    };
+    for (const AnswerCase& c : cases)
+        judge(c);
+}
+
+TEST_F(LoaderAnswers, AnAnswerThatNeverComesIsGivenUp)
+{
+    const AnswerCase cases[] = {
+        {"line 3's first answer lost", {{3, {"", "~"}}}, {}, {}, {Success}, 2, 1, 0, 0},
+        {"line 3 never answered, left out", {{3, {"", "", ""}}}, {}, {Dialogs::Answer::Yes},
+         {"Did not receive a response after sending line 3. Continue with download?", Success}, 3, 1, 0, 3},
+    };
+    for (const AnswerCase& c : cases)
+        judge(c);
 }
 
 TEST_F(LoaderWithHead, AHostHeldUpInALinesWaitJudgesEachLineOnItsOwnAnswer)

@@ -317,12 +317,11 @@ TEST_F(LoaderDownload, AfterAFailedLineYesLeavesItOutAndCountsItAndNoEnds)
         {{"~", "", "", ""}, {Dialogs::Answer::No},
          {"Did not receive a response after sending line 2" + goOn},
          {":A", ":B", ":B", ":B"}},
-        // The answers to a line left out must come before the next line goes,
-        // or no later answer could be told from theirs.
-        {{"", "", ""}, {Dialogs::Answer::Yes},
-         {"Did not receive a response after sending line 1" + goOn,
-          "Error encountered while downloading the firmware file."},
-         {":A", ":A", ":A"}},
+        // The answers of a line left out that never come are given up: the
+        // next line goes out after one answer wait.
+        {{"", "", "", "~", "~@#"}, {Dialogs::Answer::Yes},
+         {"Did not receive a response after sending line 1" + goOn, "Flash File successfully downloaded."},
+         {":A", ":A", ":A", ":B", ":C"}},
     };
     for (const Case& c : cases) {
         build();

@@ -26,7 +26,10 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -235,32 +238,33 @@ TEST_F(ReloadTest, TheQuestionAndItsAnswers)
     EXPECT_EQ(head.observed().count(Received::Kind::Reset), 0);
 }
 
-// The boot loader answers each send once, in order. Line 3's first answer
-// comes after its wait has ended, and the answer to its second send queues
-// behind it: each must count for its own send only.
-TEST_F(ReloadTest, ALateAnswerCountsOnlyForItsOwnSend)
-{
-    const std::vector<std::string> lines = sampleRecords();
-    ASSERT_GE(lines.size(), 5u);
-    struct Case {
-        const char* name;
-        std::vector<std::string> lineFour;  // the answers to line 4's sends
-        QString progress;
-        QString error;
-        int lineFourSends;
-        std::size_t flashed;  // the lines in the head's memory afterwards
-    };
-    const Case cases[] = {
-        {"refused once", {"-"}, "Successfully downloaded.", "", 2, lines.size()},
-        {"refused three times", {"-", "-", "-"}, "Opening the file ", "Checksum error at line 4", 3, 3},
-    };
-    for (const Case& c : cases) {
+// The boot loader answers each send once, in order, and a late answer holds
+// back those behind it. Whatever becomes of line 3's answers, each line is
+// judged on its own: the reload succeeds with every line in the head's memory,
+// or names the line that failed; never success with a line missing.
+struct AnswerCase {
+    const char* name;
+    std::map<int, std::vector<std::string>> lineAnswers;
+    std::map<int, headsim::Millis> lateAnswers;
+    QString progress;
+    QString error;
+    int lineThreeSends;
+    int lineFourSends;
+    std::size_t flashed;  // the file's first lines in the head's memory afterwards; 0: all
+};
+
+class ReloadAnswers : public ReloadTest {
+protected:
+    void judge(const AnswerCase& c)
+    {
         SCOPED_TRACE(c.name);
+        const std::vector<std::string> lines = sampleRecords();
+        ASSERT_GE(lines.size(), 5u);
         head.forget();
         window.errorLine.clear();
         headsim::BootScript script;
-        script.lateAnswers = {{3, 4500ms}};  // between its first and its second wait's end
-        script.lineAnswers = {{4, c.lineFour}};
+        script.lineAnswers = c.lineAnswers;
+        script.lateAnswers = c.lateAnswers;
         head.setBootScript(script);
         whileShown([&] {
             dialog.cmdLoadF->click();
@@ -269,11 +273,39 @@ TEST_F(ReloadTest, ALateAnswerCountsOnlyForItsOwnSend)
         EXPECT_EQ(dialog.txtProgress->text(), c.progress);
         EXPECT_EQ(window.errorLine, c.error);
         const headsim::Observed seen = head.observed();
-        EXPECT_EQ(seen.count(Received::Kind::Record, lines[2]), 2) << "line 3 was sent again after its wait";
+        EXPECT_EQ(seen.count(Received::Kind::Record, lines[2]), c.lineThreeSends);
         EXPECT_EQ(seen.count(Received::Kind::Record, lines[3]), c.lineFourSends);
-        EXPECT_EQ(seen.flashed, std::vector(lines.begin(), lines.begin() + std::ptrdiff_t(c.flashed)));
+        const std::size_t flashed = c.flashed > 0 ? c.flashed : lines.size();
+        EXPECT_EQ(seen.flashed, std::vector(lines.begin(), lines.begin() + std::ptrdiff_t(flashed)));
         EXPECT_TRUE(State.Link.ProtocolOpen);
     }
+};
+
+const QString Success = "Successfully downloaded.";
+
+TEST_F(ReloadAnswers, ALateAnswerCountsOnlyForItsOwnSend)
+{
+    const AnswerCase cases[] = {
+        // Between line 3's first and second wait's end.
+        {"line 3 accepted late", {}, {{3, 4500ms}}, Success, "", 2, 1, 0},
+        {"line 3 accepted late, line 4 refused once", {{4, {"-"}}}, {{3, 4500ms}}, Success, "", 2, 2, 0},
+        {"line 3 accepted late, line 4 refused three times", {{4, {"-", "-", "-"}}}, {{3, 4500ms}},
+         "Opening the file ", "Checksum error at line 4", 2, 3, 3},
+        {"line 3 refused late, then accepted", {{3, {"-", "~"}}}, {{3, 4500ms}}, Success, "", 2, 1, 0},
+    };
+    for (const AnswerCase& c : cases)
+        judge(c);
+}
+
+TEST_F(ReloadAnswers, AnAnswerThatNeverComesIsGivenUp)
+{
+    const AnswerCase cases[] = {
+        {"line 3's first answer lost", {{3, {"", "~"}}}, {}, Success, "", 2, 1, 0},
+        {"line 3 never answered", {{3, {"", "", ""}}}, {}, "Opening the file ",
+         "Did not receive a response after sending line 3", 3, 0, 2},
+    };
+    for (const AnswerCase& c : cases)
+        judge(c);
 }
 
 TEST_F(ReloadTest, AHostHeldUpInALinesWaitJudgesEachLineOnItsOwnAnswer)
