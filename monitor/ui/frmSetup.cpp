@@ -106,15 +106,15 @@ void frmSetup::start()
     NewDataFile = s.datafile;
 
     // Until the head has told its thresholds there is nothing to edit.
-    const bool known = State.Identity.ThresholdsKnown;
+    ThresholdsEditable = State.Identity.ThresholdsKnown;
     for (std::size_t row = 0; row < ThresholdRows.size(); ++row)
-        ThresholdBox(row)->setEnabled(known);
+        ThresholdBox(row)->setEnabled(ThresholdsEditable);
     for (QRadioButton* option : optTUnits)
-        option->setEnabled(known);
+        option->setEnabled(ThresholdsEditable);
     for (QRadioButton* option : optWUnits)
-        option->setEnabled(known);
-    txtSensorHeadInfo->setEnabled(known);
-    txtFirmWVersion->setEnabled(known);
+        option->setEnabled(ThresholdsEditable);
+    txtSensorHeadInfo->setEnabled(ThresholdsEditable);
+    txtFirmWVersion->setEnabled(ThresholdsEditable);
 
     // A firmware-load confirmation left from an earlier showing is dropped.
     cmdYes->setEnabled(false);
@@ -184,13 +184,18 @@ void frmSetup::cmdOK_Click()
 bool frmSetup::ReadEntries()
 {
     QString refusal;
-    // The boxes are read only once they were filled with the head's values.
-    if (State.Identity.ThresholdsKnown) {
+    // The boxes are read only when they were filled with the head's values
+    // and open to edits. Otherwise the thresholds and units the monitor holds
+    // now are kept: the head may have told its own while the dialog was open.
+    if (!ThresholdsEditable) {
+        NewThresh = State.Thresholds;
+    } else {
         for (std::size_t row = 0; row < ThresholdRows.size(); ++row) {
             // Only an edited box is read back: the dialog's own text stands
-            // for the stored value, also where it had to show blanks.
+            // for the stored value, also where it had to show blanks. The
+            // blanks around a number are no edit, as the reading ignores them.
             const QString text = ThresholdBox(row)->text();
-            const bool good = text == Shown[row].text
+            const bool good = text.trimmed() == Shown[row].text.trimmed()
                                   ? KeepThreshold(ThresholdRows[row], Shown[row], &NewThresh, &refusal)
                                   : ReadThreshold(ThresholdRows[row], text, TUnits, WUnits, &NewThresh, &refusal);
             if (!good) {

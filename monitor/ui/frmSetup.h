@@ -118,6 +118,9 @@ private:
     // OK takes the value behind a text it finds unchanged, since the one
     // decimal in the chosen unit would not bring it back exactly.
     std::array<ShownThreshold, 8> Shown;
+    // The threshold boxes and unit options were open to edits when the
+    // dialog was shown: the head had told its thresholds by then.
+    bool ThresholdsEditable = false;
     // An option handler runs.
     bool OptBusy = false;
     // A firmware reload runs; its waits let clicks through, and a second

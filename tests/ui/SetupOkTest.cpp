@@ -102,17 +102,17 @@ TEST_F(SetupOkTest, TheThresholdCommandCarriesTheEnteredValuesInStorageUnits)
         d.optWUnits[1]->click();
         d.txtCloudyThresh->setText("-18");     // deg F: -10 deg C
         d.txtVCloudyThresh->setText("  -4.0"); // typed back as the dialog showed it
-        d.txtWindyThresh->setText("6.2");      // mph: 9.97766 km/h
+        d.txtWindyThresh->setText("6.3");      // mph: 10.13859 km/h
         d.txtVwindythresh->setText("20");
         d.txtDayThresh->setText("10");
         d.txtRainThresh->setText("7");
         d.cmdOK->click();
     });
-    EXPECT_EQ(head.observed().frameTexts(), std::vector<std::string>{"t -100 -22 100 322 7 200 10 512"});
+    EXPECT_EQ(head.observed().frameTexts(), std::vector<std::string>{"t -100 -22 101 322 7 200 10 512"});
     EXPECT_TRUE(dialogs.shown.isEmpty());
     EXPECT_EQ(State.Thresholds.CloudyThresh, -10);
     EXPECT_EQ(State.Thresholds.VCloudyThresh, -2.2) << "the dialog's own text keeps the stored value";
-    EXPECT_NEAR(State.Thresholds.WindyThresh, 9.97766, 1e-9);
+    EXPECT_NEAR(State.Thresholds.WindyThresh, 10.13859, 1e-9);
     EXPECT_EQ(State.Settings.tempunit, 1);
     EXPECT_EQ(State.Settings.TempUnitLabel, " F ");
     EXPECT_EQ(StoredSetting("windunit"), "1");
@@ -122,7 +122,8 @@ TEST_F(SetupOkTest, TheThresholdCommandCarriesTheEnteredValuesInStorageUnits)
 }
 
 // Shown with one decimal in the chosen unit, most values would not come back
-// as they were: 100 km/h shows as 27.8 m/s, which reads back as 100.08.
+// as they were: 100 km/h shows as 27.8 m/s, which reads back as 100.08. A box
+// typed again as it shows, without the blanks before the number, is no edit.
 TEST_F(SetupOkTest, OkWithoutAnEditStoresAndSendsExactlyTheStoredValuesInEveryUnit)
 {
     learnIdentity();
@@ -130,20 +131,32 @@ TEST_F(SetupOkTest, OkWithoutAnEditStoresAndSendsExactlyTheStoredValuesInEveryUn
         int16_t tempunit, windunit;
         HeadThresholds stored;  // cloudy, v.c., windy, v.w., rain, wet, day, v.day
         const char* command;
+        bool retyped;  // every box typed again as it shows
     } cases[] = {
-        {0, 0, {-100, 0, 0, 100, 0, 1000, 1, 32767}, "t -1000 0 0 1000 0 1000 1 32767"},
-        {1, 1, {0, -100, 100, 10, 100, 0, 32767, 1}, "t 0 -1000 1000 100 100 0 32767 1"},
-        {1, 2, {-55.6, -2.2, 100, 10, 5, 200, 8, 512}, "t -556 -22 1000 100 5 200 8 512"},
-        {0, 1, {-12.3, -0.1, 0.1, 99.9, 2, 3, 4, 5}, "t -123 -1 1 999 2 3 4 5"},
-        {0, 2, {-13.5, -20, 0.1, 55.5, 7, 8, 9, 10}, "t -135 -200 1 555 7 8 9 10"},
+        {0, 0, {-100, 0, 0, 100, 0, 1000, 1, 32767}, "t -1000 0 0 1000 0 1000 1 32767", false},
+        {1, 1, {0, -100, 100, 10, 100, 0, 32767, 1}, "t 0 -1000 1000 100 100 0 32767 1", false},
+        {1, 2, {-55.6, -2.2, 100, 10, 5, 200, 8, 512}, "t -556 -22 1000 100 5 200 8 512", false},
+        {0, 1, {-12.3, -0.1, 0.1, 99.9, 2, 3, 4, 5}, "t -123 -1 1 999 2 3 4 5", false},
+        {0, 2, {-13.5, -20, 0.1, 55.5, 7, 8, 9, 10}, "t -135 -200 1 555 7 8 9 10", false},
+        {1, 2, {-55.6, -20, 100, 10, 5, 200, 8, 512}, "t -556 -200 1000 100 5 200 8 512", true},
+        {1, 1, {0, -100, 100, 10, 100, 0, 32767, 1}, "t 0 -1000 1000 100 100 0 32767 1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
+        SCOPED_TRACE(c.retyped ? "retyped" : "left alone");
         State.Settings.tempunit = c.tempunit;
         State.Settings.windunit = c.windunit;
         State.Thresholds = c.stored;
         dialogs.shown.clear();
-        inSetup([&] { setup().cmdOK->click(); });
+        inSetup([&] {
+            frmSetup& d = setup();
+            if (c.retyped) {
+                for (QLineEdit* box : {d.txtCloudyThresh, d.txtVCloudyThresh, d.txtWindyThresh, d.txtVwindythresh,
+                                       d.txtDayThresh, d.txtVDayThresh, d.txtRainThresh, d.txtWetThresh})
+                    box->setText(box->text().trimmed());
+            }
+            d.cmdOK->click();
+        });
         EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
         EXPECT_EQ(head.forget().frameTexts(), std::vector<std::string>{c.command});
         const HeadThresholds& t = State.Thresholds;
@@ -201,20 +214,28 @@ TEST_F(SetupOkTest, BeforeTheHeadToldItsThresholdsOkMovesThePortCommitsTheFileAn
     EXPECT_TRUE(head.observed().frameTexts().empty());
 }
 
-TEST_F(SetupOkTest, AnIdentityArrivingWhileTheDialogIsOpenMakesOkReadTheBoxesAsStartLeftThem)
+// The boxes were shown disabled, with zeros, before the head told its
+// thresholds: OK keeps the head's values and stores what could be chosen.
+TEST_F(SetupOkTest, AnIdentityArrivingWhileTheDialogIsOpenLeavesOkTheHeadsThresholds)
 {
     inSetup([&] {
         frmSetup& d = setup();
         head.queueMessage(IdentityMessage(44).text());
         ASSERT_TRUE(RunEventsUntil([] { return State.Identity.ThresholdsKnown; }));
+        head.forget();
         EXPECT_EQ(d.txtDayThresh->text(), "    0");
         EXPECT_FALSE(d.txtDayThresh->isEnabled());
+        d.optDataFileType[1]->click();
         d.cmdOK->click();
     });
-    EXPECT_EQ(dialogs.shown, QStringList{"Illegal Daylight Thresh. value     0"});
+    EXPECT_TRUE(dialogs.shown.isEmpty()) << dialogs.shown.join('|').toStdString();
     EXPECT_EQ(State.Thresholds.CloudyThresh, -13.5) << "the head's values stay";
     EXPECT_EQ(State.Thresholds.DayThresh, 8);
-    EXPECT_TRUE(head.observed().frameTexts().empty()) << "no zeros were sent";
+    EXPECT_EQ(State.Settings.datafiletype, 1);
+    EXPECT_EQ(StoredSetting("datafiletype"), "1");
+    EXPECT_EQ(State.Settings.tempunit, 0);
+    EXPECT_EQ(head.observed().frameTexts(), std::vector<std::string>{"t -135 -22 100 300 5 200 8 512"})
+        << "the head's own values went back, no zeros";
 }
 
 TEST_F(SetupOkTest, APortThatCannotBeOpenedLeavesTheLinkOnTheOldPortAndStoresNothing)
