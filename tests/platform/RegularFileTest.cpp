@@ -65,8 +65,9 @@ TEST(RegularFile, AnythingElseIsRefusedAtOnce)
         EXPECT_FALSE(OpenRegularFile(file, c.path, c.mode, &description)) << c.what;
         EXPECT_FALSE(file.isOpen()) << c.what;
         EXPECT_FALSE(description.isEmpty()) << c.what;
-        if (!c.description.isEmpty())
+        if (!c.description.isEmpty()) {
             EXPECT_EQ(description, c.description) << c.what;
+        }
     }
     EXPECT_FALSE(fifo.writerWasStuck()) << "no open waited for the FIFO's other end";
 
