@@ -156,10 +156,7 @@ void checkResult()
         return;
     }
     CalValues values;
-    const bool read = ReadCalDataOut(&values, &failure);
-    if (State.Proc.ProcInfo != 0)
-        CloseProcessHandles();
-    if (!read) {
+    if (!ReadCalDataOut(&values, &failure)) {
         failCalibration(failure.isEmpty() ? QStringLiteral("Bad Quadrafit result") : failure);
         return;
     }
@@ -175,6 +172,9 @@ void checkResult()
         failCalibration(QStringLiteral("Bad Quadrafit result"));
         return;
     }
+    // Only a good result is taken: Quadrafit is left to end by itself.
+    if (State.Proc.ProcInfo != 0)
+        CloseProcessHandles();
     const SendResult sent = sendStep(CmdThermopileCal + ' ' + QString::number(*a) + ' ' + QString::number(*b) +
                                      ' ' + QString::number(*d));
     if (sent == SendResult::Superseded)
@@ -257,12 +257,14 @@ void stepPhase(const QString& msg)
         if (r.HeaterState != 1)
             return;
         break;
-    // The hand-over waits, without counting, for a Quadrafit started earlier
-    // to end: running beside a new one, it could write its result into this
-    // calibration's exchange. One whose calibration ended without its result
-    // is being ended already; one that gave its result ends by itself.
+    // A Quadrafit still running here belongs to a calibration that has
+    // ended, and nothing it writes is wanted: running beside a new one, it
+    // could write its result into this calibration's exchange. It is ended,
+    // killed after a short grace if need be, and the hand-over waits for it,
+    // without counting.
     case 10:
         if (ProcessRunning()) {
+            EndProcess();
             ReportMessage(QStringLiteral("Earlier Quadrafit still running"));
             return;
         }
@@ -372,8 +374,8 @@ void AbandonCalibration()
     c.CalPhase = 0;
     c.CalLogActive = false;
     ++c.CalRun;
-    // A Quadrafit still at work would otherwise hand its result to whichever
-    // calibration next reads the exchange files.
+    // A Quadrafit still running, whether or not it gave its result, could
+    // otherwise write into the exchange files that the next calibration reads.
     EndProcess();
     calLogStamped(QStringLiteral(" X Calibration aborted"));
     State.Files.CalLog.close();

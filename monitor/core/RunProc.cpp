@@ -1,11 +1,18 @@
 #include "RunProc.h"
 
 #include "MonitorState.h"
+#include "ProcessGroup.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -15,10 +22,61 @@ constexpr int KillGraceMs = 2000;
 // The waits at shut-down, which ends the process right after.
 constexpr int ExitGraceMs = 500;
 constexpr int ExitReapMs = 1000;
+// At shut-down, between looks at members that are not the monitor's child.
+constexpr std::chrono::milliseconds ExitPoll{5};
+// How often a group that outlived its leader is looked at.
+constexpr int WatchMs = 1000;
 
-// The program started last, until it has ended and been reaped. A hand-over
-// starts a new one only when none runs, so there is never more than one.
-QProcess* child = nullptr;
+// The program started last, until it has ended and been reaped. Until then
+// its process id, which is also its group's id, names no other process.
+QProcess* leader = nullptr;
+// Its group, while the leader is not reaped or a member lives. Once both are
+// gone, the id is free to name a new group, so the group is forgotten.
+std::optional<ProcessGroup> group;
+// Counts the programs started, so that a timer set for one group never acts
+// on a later one.
+uint32_t started = 0;
+// The group was asked to terminate and its kill is set: asking again adds
+// nothing.
+bool ending = false;
+
+bool groupLives()
+{
+    if (leader)
+        return true;
+    if (group && !group->hasLiveMember())
+        group.reset();
+    return group.has_value();
+}
+
+// A group that outlived its leader is looked at now and then, and forgotten
+// soon after its last member has ended: by the time it is next asked about,
+// its id could name another program's group.
+void watchGroup(uint32_t run)
+{
+    if (run != started || leader || !groupLives())
+        return;
+    QTimer::singleShot(WatchMs, [run] { watchGroup(run); });
+}
+
+// At shut-down: waits, without running the event loop, until the group has
+// ended; false when ms milliseconds pass first.
+bool waitForGroupEnd(int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (groupLives()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        // The leader is reaped here; its orphans, by whoever reaps them.
+        if (leader)
+            leader->waitForFinished(static_cast<int>(left.count()));
+        else
+            std::this_thread::sleep_for(ExitPoll);
+    }
+    return true;
+}
 
 // The absolute folders of PATH: a relative entry such as "." names the working
 // directory, where the exchange files lie and any file could be put.
@@ -53,12 +111,17 @@ void StartProcess(const QString& CmdLine)
     // descriptors close-on-exec.
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    // Reaped (or never started): the object goes, and with it any kill still due.
-    QObject::connect(process, &QProcess::stateChanged, process, [process](QProcess::ProcessState state) {
+    ProcessGroup::leadNewGroup(*process);
+    // Reaped (or never started): the object goes. Members it leaves behind
+    // are watched from now on.
+    const uint32_t run = ++started;
+    QObject::connect(process, &QProcess::stateChanged, process, [process, run](QProcess::ProcessState state) {
         if (state != QProcess::NotRunning)
             return;
-        if (child == process)
-            child = nullptr;
+        if (leader == process) {
+            leader = nullptr;
+            watchGroup(run);
+        }
         process->deleteLater();
     });
     process->start();
@@ -66,7 +129,10 @@ void StartProcess(const QString& CmdLine)
         delete process;
         return;
     }
-    child = process;
+    // A hand-over starts a program only once the group before has gone.
+    leader = process;
+    group.emplace(process->processId());
+    ending = false;
     State.Proc.ProcInfo = process->processId();
 }
 
@@ -77,30 +143,32 @@ void CloseProcessHandles()
 
 void EndProcess()
 {
-    if (State.Proc.ProcInfo == 0)
-        return;
     State.Proc.ProcInfo = 0;
-    if (!child)
+    if (ending || !groupLives())
         return;
+    ending = true;
     // The poll tick, the main window's tick or a click runs this: nothing here
-    // waits. A program that ignores the request is killed by a timer.
-    child->terminate();
-    QTimer::singleShot(KillGraceMs, child, &QProcess::kill);
+    // waits. A member that ignores the request is killed by a timer.
+    group->signal(SIGTERM);
+    QTimer::singleShot(KillGraceMs, [run = started] {
+        if (run == started && groupLives())
+            group->signal(SIGKILL);
+    });
 }
 
 bool ProcessRunning()
 {
-    return child != nullptr;
+    return groupLives();
 }
 
 void EndProcessBeforeExit()
 {
     State.Proc.ProcInfo = 0;
-    if (!child)
+    if (!groupLives())
         return;
-    child->terminate();
-    if (!child->waitForFinished(ExitGraceMs)) {
-        child->kill();
-        child->waitForFinished(ExitReapMs);
+    group->signal(SIGTERM);
+    if (!waitForGroupEnd(ExitGraceMs)) {
+        group->signal(SIGKILL);
+        waitForGroupEnd(ExitReapMs);
     }
 }

@@ -1,7 +1,8 @@
 // The calibration with a real outside program: a stand-in Quadrafit on PATH
-// that reads the points, answers in time, late, never or badly, and lists
-// the descriptors it inherited; a program whose calibration ended without
-// its result is ended and reaped, and never answers the next calibration.
+// that reads the points, answers in time, late, never or badly, may run on
+// after its answer or do its work in a child, and lists the descriptors it
+// inherited. A program no calibration can take a result from any more is
+// ended with whatever it started, and never answers the next calibration.
 
 #include "CalibrationFixture.h"
 
@@ -9,6 +10,7 @@
 #include "RunEvents.h"
 #include "RunProc.h"
 #include "Shutdown.h"
+#include "UnreadFifo.h"
 #include "XMain.h"
 
 #include <QDir>
@@ -17,8 +19,10 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -28,8 +32,8 @@ protected:
     {
         CalibrationFixture::SetUp();
         ::setenv("PATH", (QByteArray(FAKE_QUADRAFIT_DIR) + ':' + savedPath).constData(), 1);
-        for (const char* name :
-             {"quadrafit-mode", "quadrafit-go", "quadrafit-fds.txt", "quadrafit-pid.txt", "Quadrafit"})
+        for (const char* name : {"quadrafit-mode", "quadrafit-go", "quadrafit-fds.txt", "quadrafit-pid.txt",
+                                 "quadrafit-child-pid.txt", "Quadrafit"})
             QFile::remove(name);
     }
     void TearDown() override
@@ -67,9 +71,30 @@ protected:
     {
         return WaitForFile("quadrafit-fds.txt") ? ReadFileText("quadrafit-pid.txt").toLongLong() : 0;
     }
+    // The stand-in's process id and, when it is a wrapper, its child's, once
+    // each has started; 0 for one that did not.
+    static QList<qint64> StandInPids()
+    {
+        QList<qint64> pids{StandInPid()};
+        if (ReadFileText("quadrafit-mode").contains("wrapper")) {
+            qint64 child = 0;
+            RunEventsUntil([&] { return (child = ReadFileText("quadrafit-child-pid.txt").toLongLong()) != 0; },
+                           20000);
+            pids << child;
+        }
+        return pids;
+    }
     // A zombie has no working directory.
     static bool Alive(qint64 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1/cwd").arg(pid)); }
     static bool Reaped(qint64 pid) { return !QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
+    // Waits, with the event loop running, until the stand-in has been reaped
+    // and its child, if any, has ended: an orphan is reaped by whoever
+    // adopts it, which may never happen.
+    static bool StandInsEnded(const QList<qint64>& pids)
+    {
+        return RunEventsUntil(
+            [&] { return Reaped(pids.front()) && std::none_of(pids.begin(), pids.end(), Alive); }, 10000);
+    }
 
     // Feeds a record at a time, with the event loop running between them as
     // in the monitor, until the calibration reaches phase.
@@ -137,27 +162,44 @@ TEST_F(QuadrafitTest, ALateResultWithinTwentyRecordsIsTaken)
     EXPECT_EQ(Commands().last(), "z 12345 21 -12");
 }
 
-TEST_F(QuadrafitTest, NoResultOrABadOneEndsTheCalibrationAndTheMonitorRunsOn)
+TEST_F(QuadrafitTest, NoResultOrABadOneEndsTheCalibrationAndQuadrafitAndTheMonitorRunsOn)
 {
+    enum class Answer { None, ByIt, FlagWithAFifoOut };
     const struct {
         const char* mode;
-        int records;
+        Answer answer;
         QString error;
-    } cases[] = {{"never", 20, "Quadrafit timeout"}, {"bad", 1, "Bad Quadrafit result"}};
+    } cases[] = {
+        {"never", Answer::None, "Quadrafit timeout"},
+        // Its child would answer later, into whatever calibration then reads.
+        {"late wrapper", Answer::None, "Quadrafit timeout"},
+        // These run on after their answer.
+        {"bad linger", Answer::ByIt, "Bad Quadrafit result"},
+        {"bigk linger", Answer::ByIt, "Bad Quadrafit result"},
+        // The flag is set for it, with a FIFO in the place of "caldataout".
+        {"never", Answer::FlagWithAFifoOut, "For file caldataout error: not a regular file"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(std::string(c.mode) + (c.answer == Answer::FlagWithAFifoOut ? ", caldataout a FIFO" : ""));
         SetUp();
         RunToHandOver(c.mode);
-        ASSERT_TRUE(WaitForFile("quadrafit-fds.txt"));
-        if (QString(c.mode) == "bad") {
+        const QList<qint64> pids = StandInPids();
+        ASSERT_FALSE(pids.contains(0));
+        std::optional<UnreadFifo> fifo;
+        if (c.answer == Answer::ByIt) {
             ASSERT_TRUE(WaitForFile("caldataflag", "1\r\n"));
+        } else if (c.answer == Answer::FlagWithAFifoOut) {
+            fifo.emplace("work/caldataout");
+            WriteFile("caldataflag", "1\r\n");
         }
-        Feed(c.records);
+        Feed(c.answer == Answer::None ? 20 : 1);
         EXPECT_EQ(window.errorLine, c.error);
         EXPECT_EQ(State.Cal.CalPhase, 0);
         EXPECT_EQ(CalLogTexts().last(), " X Calibration aborted");
         EXPECT_EQ(Commands().last(), "q 0");
         EXPECT_EQ(endProgram.calls(), 0);
+        EXPECT_TRUE(StandInsEnded(pids)) << "Quadrafit runs on";
+        EXPECT_TRUE(RunEventsUntil([] { return !ProcessRunning(); }, 2000)) << "still counted as running";
         TearDown();
     }
 }
@@ -181,27 +223,33 @@ TEST_F(QuadrafitTest, AProgramInTheWorkingDirectoryIsNeverStarted)
 
 TEST_F(QuadrafitTest, ALateResultOfAnEndedCalibrationNeverReachesTheNext)
 {
-    // The first head's Quadrafit answers only after its calibration timed out.
-    RunToHandOver("late");
-    const qint64 first = StandInPid();
-    ASSERT_NE(first, 0);
-    Feed(20);
-    ASSERT_EQ(window.errorLine, "Quadrafit timeout");
+    // The first head's Quadrafit, or the child doing its work, answers only
+    // after its calibration timed out.
+    for (const char* mode : {"late", "late wrapper"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        RunToHandOver(mode);
+        const QList<qint64> first = StandInPids();
+        ASSERT_FALSE(first.contains(0));
+        Feed(20);
+        ASSERT_EQ(window.errorLine, "Quadrafit timeout");
 
-    // The second head's never answers.
-    WriteFile("quadrafit-mode", "never");
-    ASSERT_TRUE(StartCalibration("00501"));
-    FeedUntilPhase(10);
-    FeedLiveUntilPhase(11);
-    ASSERT_NE(State.Proc.ProcInfo, first);
-    // The first one's answer would come now, were it still there to give it.
-    WriteFile("quadrafit-go", "");
-    ASSERT_TRUE(RunEventsUntil([&] { return !Alive(first); }, 20000));
-    Feed(20);
+        // The second head's never answers.
+        WriteFile("quadrafit-mode", "never");
+        ASSERT_TRUE(StartCalibration("00501"));
+        FeedUntilPhase(10);
+        FeedLiveUntilPhase(11);
+        ASSERT_NE(State.Proc.ProcInfo, first.front());
+        // The first one's answer would come now, were it still there to give it.
+        WriteFile("quadrafit-go", "");
+        ASSERT_TRUE(RunEventsUntil([&] { return std::none_of(first.begin(), first.end(), Alive); }, 20000));
+        Feed(20);
 
-    EXPECT_EQ(window.errorLine, "Quadrafit timeout");
-    EXPECT_TRUE(Commands().filter(QRegularExpression("^z ")).isEmpty()) << Commands().join(", ").toStdString();
-    EXPECT_EQ(CalLogTexts("00501").last(), " X Calibration aborted");
+        EXPECT_EQ(window.errorLine, "Quadrafit timeout");
+        EXPECT_TRUE(Commands().filter(QRegularExpression("^z ")).isEmpty()) << Commands().join(", ").toStdString();
+        EXPECT_EQ(CalLogTexts("00501").last(), " X Calibration aborted");
+        TearDown();
+    }
 }
 
 TEST_F(QuadrafitTest, StopAndTheNoDataAbandonEndTheRunningQuadrafitAndReapIt)
@@ -210,53 +258,63 @@ TEST_F(QuadrafitTest, StopAndTheNoDataAbandonEndTheRunningQuadrafitAndReapIt)
         const char* what;
         const char* mode;
         void (*end)();
+        bool resultTaken;
     } cases[] = {
-        {"Stop", "never", StopCalibration},
-        {"the no-data abandon", "never", AbandonCalibration},
+        {"Stop", "never", StopCalibration, false},
+        {"the no-data abandon", "never", AbandonCalibration, false},
         // Killed after the grace.
-        {"Stop of one that will not terminate", "stubborn", StopCalibration},
+        {"Stop of one that will not terminate", "never stubborn", StopCalibration, false},
+        {"Stop of a wrapper whose child will not terminate", "never stubborn wrapper", StopCalibration, false},
+        {"Stop of one that runs on after its result was taken", "normal linger", StopCalibration, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         RunToHandOver(c.mode);
-        const qint64 pid = StandInPid();
-        ASSERT_NE(pid, 0);
+        const QList<qint64> pids = StandInPids();
+        ASSERT_FALSE(pids.contains(0));
+        if (c.resultTaken) {
+            ASSERT_TRUE(WaitForFile("caldataflag", "1\r\n"));
+            Feed(1);
+            ASSERT_EQ(State.Cal.CalPhase, 12);
+        }
         c.end();
         EXPECT_EQ(State.Cal.CalPhase, 0);
-        EXPECT_TRUE(RunEventsUntil([&] { return Reaped(pid); }, 10000)) << "gone, and no zombie left";
-        EXPECT_FALSE(ProcessRunning());
+        EXPECT_TRUE(StandInsEnded(pids)) << "gone, and no zombie of the monitor's left";
+        EXPECT_TRUE(RunEventsUntil([] { return !ProcessRunning(); }, 2000)) << "still counted as running";
         TearDown();
     }
 }
 
-TEST_F(QuadrafitTest, TheHandOverWaitsWhileAnEarlierQuadrafitRuns)
+TEST_F(QuadrafitTest, TheHandOverEndsAQuadrafitThatRunsOnAfterItsResult)
 {
-    // A result taken, but the program lingers: the monitor leaves it alone.
-    RunToHandOver("never");
-    const qint64 first = StandInPid();
-    ASSERT_NE(first, 0);
-    WriteFile("caldataout", ReadFileText("caldatain").toLatin1() + "0.000123,-1.234,2.5\r\n");
-    WriteFile("caldataflag", "1\r\n");
-    Feed(1);
-    ASSERT_EQ(State.Cal.CalPhase, 12);
-    StopCalibration();
+    // The second one, a wrapper whose child will not terminate, needs the kill.
+    for (const char* mode : {"normal linger", "normal linger stubborn wrapper"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        RunToHandOver(mode);
+        const QList<qint64> first = StandInPids();
+        ASSERT_FALSE(first.contains(0));
+        ASSERT_TRUE(WaitForFile("caldataflag", "1\r\n"));
+        FeedUntilPhase(0);
+        ASSERT_EQ(CalLogTexts().last(), " E Calibration completed");
+        EXPECT_TRUE(std::all_of(first.begin(), first.end(), Alive)) << "a completed calibration leaves it be";
 
-    WriteFile("quadrafit-mode", "normal");
-    ASSERT_TRUE(StartCalibration("00501"));
-    FeedUntilPhase(10);
-    Feed(40);
-    EXPECT_EQ(State.Cal.CalPhase, 10);
-    EXPECT_EQ(State.Cal.CalCount, 2) << "held without counting";
-    EXPECT_EQ(window.errorLine, "Earlier Quadrafit still running");
-    EXPECT_TRUE(Alive(first));
+        WriteFile("quadrafit-mode", "normal");
+        ASSERT_TRUE(StartCalibration("00501"));
+        FeedUntilPhase(10);
+        const int16_t count = State.Cal.CalCount;
+        Feed(3);
+        EXPECT_EQ(State.Cal.CalPhase, 10);
+        EXPECT_EQ(State.Cal.CalCount, count) << "held without counting";
+        EXPECT_EQ(window.errorLine, "Earlier Quadrafit still running");
 
-    // Once it has ended, the hand-over starts the next.
-    WriteFile("quadrafit-go", "");
-    FeedLiveUntilPhase(11);
-    EXPECT_TRUE(Reaped(first));
-    EXPECT_NE(State.Proc.ProcInfo, 0);
-    EXPECT_NE(State.Proc.ProcInfo, first);
+        FeedLiveUntilPhase(11);
+        EXPECT_TRUE(StandInsEnded(first));
+        EXPECT_NE(State.Proc.ProcInfo, 0);
+        EXPECT_NE(State.Proc.ProcInfo, first.front());
+        TearDown();
+    }
 }
 
 using QuadrafitDeathTest = QuadrafitTest;
@@ -264,24 +322,35 @@ using QuadrafitDeathTest = QuadrafitTest;
 TEST_F(QuadrafitDeathTest, ShutDownEndsAQuadrafitStillRunning)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
-    EXPECT_EXIT(
-        {
-            InstallEndProgram(EndProgramSteps);
-            RunToHandOver("stubborn");
-            if (StandInPid() == 0)
-                std::_Exit(3);
-            // The shut-down releases the link it finds in the state.
-            State.Link.Proto = proto.release();
-            EndProgram(EXIT_SUCCESS);
-            std::_Exit(4);  // never reached
-        },
-        ::testing::ExitedWithCode(EXIT_SUCCESS), "");
-    const qint64 pid = ReadFileText("quadrafit-pid.txt").toLongLong();
-    ASSERT_NE(pid, 0);
-    EXPECT_FALSE(Alive(pid)) << "the monitor left its Quadrafit running";
-    // Not this program's child: left running, it would outlive the test.
-    if (Alive(pid))
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    for (const char* mode : {"never stubborn", "never stubborn wrapper"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        EXPECT_EXIT(
+            {
+                InstallEndProgram(EndProgramSteps);
+                RunToHandOver(mode);
+                if (StandInPids().contains(0))
+                    std::_Exit(3);
+                // The shut-down releases the link it finds in the state.
+                State.Link.Proto = proto.release();
+                EndProgram(EXIT_SUCCESS);
+                std::_Exit(4);  // never reached
+            },
+            ::testing::ExitedWithCode(EXIT_SUCCESS), "");
+        QStringList files{"quadrafit-pid.txt"};
+        if (QString(mode).contains("wrapper"))
+            files << "quadrafit-child-pid.txt";
+        for (const QString& file : files) {
+            SCOPED_TRACE(file.toStdString());
+            const qint64 pid = ReadFileText(file).toLongLong();
+            ASSERT_NE(pid, 0);
+            EXPECT_FALSE(Alive(pid)) << "the monitor left it running";
+            // Not this program's child: left running, it would outlive the test.
+            if (Alive(pid))
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+        TearDown();
+    }
 }
 
 } // namespace
