@@ -173,8 +173,7 @@ void checkResult()
         return;
     }
     // Only a good result is taken: Quadrafit is left to end by itself.
-    if (State.Proc.ProcInfo != 0)
-        CloseProcessHandles();
+    CloseProcessHandles();
     const SendResult sent = sendStep(CmdThermopileCal + ' ' + QString::number(*a) + ' ' + QString::number(*b) +
                                      ' ' + QString::number(*d));
     if (sent == SendResult::Superseded)
